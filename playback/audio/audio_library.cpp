@@ -1,0 +1,142 @@
+// The audio library's calls over the one engine of the process.
+//
+// `engine_lock` guards the engine pointer: every call holds it shared for its
+// duration; init and free hold it exclusively only to swap the pointer, and an
+// engine is torn down after the lock is released, so a report callback that
+// calls in while the engine stops simply finds none.
+#include "audio_library.h"
+
+#include "engine.h"
+
+#include <cmath>
+#include <cstring>
+#include <shared_mutex>
+
+using kelvari::audio::Engine;
+using kelvari::audio::kBytesPerFrame;
+using kelvari::audio::kSampleRate;
+using kelvari::audio::Sample;
+using kelvari::audio::Spectrum;
+
+namespace {
+
+std::shared_mutex engine_lock;
+std::unique_ptr<Engine> engine; // guarded by engine_lock
+
+constexpr DWORD kVersion = 0x02040000;
+
+template <typename Fn, typename Result>
+Result with_stream(DWORD handle, Result failure, Fn&& fn) {
+    std::shared_lock lock(engine_lock);
+    if (!engine) return failure;
+    auto stream = engine->find(handle);
+    if (!stream) return failure;
+    return fn(*stream);
+}
+
+} // namespace
+
+DWORD BASS_GetVersion() { return kVersion; }
+
+BOOL BASS_Init(int device, DWORD freq, DWORD, void*, const void*) {
+    // Only the default device, in the one format the engine speaks.
+    if (device != -1 || freq != DWORD(kSampleRate)) return 0;
+    {
+        std::shared_lock lock(engine_lock);
+        if (engine) return 0;
+    }
+    auto started = Engine::start();
+    if (!started) return 0;
+    std::unique_lock lock(engine_lock);
+    if (engine) return 0; // `started` is torn down on return
+    engine = std::move(started);
+    return 1;
+}
+
+BOOL BASS_Free() {
+    std::unique_ptr<Engine> stopping;
+    {
+        std::unique_lock lock(engine_lock);
+        stopping = std::move(engine);
+    }
+    return stopping ? 1 : 0; // `stopping` joins everything here
+}
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
+    if (mem || !file || offset != 0 || length != 0) return 0;
+    std::shared_lock lock(engine_lock);
+    if (!engine) return 0;
+    return engine->open_stream(static_cast<const char*>(file));
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+    std::shared_lock lock(engine_lock);
+    return engine && handle != 0 && engine->free_stream(handle) ? 1 : 0;
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
+    return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.play()); });
+}
+
+BOOL BASS_ChannelPause(DWORD handle) {
+    return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.pause()); });
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle) {
+    return with_stream(handle, BASS_ACTIVE_STOPPED, [](auto& s) { return s.activity(); });
+}
+
+QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
+    if (mode != BASS_POS_BYTE) return BASS_POS_ERROR;
+    return with_stream(handle, BASS_POS_ERROR,
+                       [](auto& s) { return QWORD(s.position_frames()) * kBytesPerFrame; });
+}
+
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
+    if (mode != BASS_POS_BYTE) return BASS_POS_ERROR;
+    return with_stream(handle, BASS_POS_ERROR,
+                       [](auto& s) { return QWORD(s.length_frames()) * kBytesPerFrame; });
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
+    if (mode != BASS_POS_BYTE || pos > QWORD(INT64_MAX)) return 0;
+    return with_stream(handle, BOOL{0}, [pos](auto& s) {
+        return BOOL(s.set_position(std::int64_t(pos / kBytesPerFrame)));
+    });
+}
+
+double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
+    return with_stream(handle, -1.0, [pos](auto&) {
+        return double(pos / kBytesPerFrame) / kSampleRate;
+    });
+}
+
+QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
+    if (!(pos >= 0) || pos > 1e12) return BASS_POS_ERROR;
+    return with_stream(handle, BASS_POS_ERROR, [pos](auto&) {
+        return QWORD(std::floor(pos * kSampleRate)) * kBytesPerFrame;
+    });
+}
+
+HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC* proc, void* user) {
+    if (type != BASS_SYNC_END) return 0;
+    std::shared_lock lock(engine_lock);
+    return engine ? engine->add_end_sync(handle, proc, user) : 0;
+}
+
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
+    if (!buffer) return BASS_DATA_ERROR;
+    if (length == BASS_DATA_FFT256 || length == BASS_DATA_FFT1024) {
+        const int size = length == BASS_DATA_FFT256 ? Spectrum::kSmall : Spectrum::kLarge;
+        std::shared_lock lock(engine_lock);
+        if (!engine || !engine->spectrum(handle, size, static_cast<float*>(buffer)))
+            return BASS_DATA_ERROR;
+        return DWORD(size / 2 * sizeof(float));
+    }
+    if (length & 0x80000000u) return BASS_DATA_ERROR; // other data flags are not offered
+    return with_stream(handle, BASS_DATA_ERROR, [&](auto& s) {
+        const DWORD frames = length / kBytesPerFrame;
+        s.capture(frames, static_cast<Sample*>(buffer));
+        return frames * kBytesPerFrame;
+    });
+}

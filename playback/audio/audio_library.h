@@ -1,0 +1,71 @@
+// The player's audio library: the calls the rest of the program makes to open,
+// play, pause, seek and inspect streams, with the names, arguments and results
+// the player has always used. Everything here is implemented by our own engine
+// (engine.h) on FFmpeg, SDL2 and FFTW.
+//
+// Streams are 16-bit stereo at 44100 Hz, so a byte count is frames x 4.
+// Every call may be made from the UI thread; end-of-stream callbacks arrive on
+// an engine thread of their own.
+#pragma once
+
+#include <cstdint>
+
+using BOOL = int;
+using DWORD = std::uint32_t;
+using QWORD = std::uint64_t;
+using HSTREAM = DWORD;
+using HSYNC = DWORD;
+
+using SYNCPROC = void(HSYNC handle, DWORD channel, DWORD data, void* user);
+
+inline constexpr DWORD BASS_ACTIVE_STOPPED = 0;
+inline constexpr DWORD BASS_ACTIVE_PLAYING = 1;
+inline constexpr DWORD BASS_ACTIVE_PAUSED = 3;
+
+inline constexpr DWORD BASS_POS_BYTE = 0;
+inline constexpr DWORD BASS_SYNC_END = 2;
+
+inline constexpr DWORD BASS_DATA_FFT256 = 0x80000000u;  // 128 magnitudes
+inline constexpr DWORD BASS_DATA_FFT1024 = 0x80000002u; // 512 magnitudes
+
+// Returned by the data call on failure and by the position calls as a QWORD.
+inline constexpr DWORD BASS_DATA_ERROR = 0xFFFFFFFFu;
+inline constexpr QWORD BASS_POS_ERROR = ~QWORD{0};
+
+// Version 2.4 in the upper 16 bits.
+DWORD BASS_GetVersion();
+
+// Opens the default output device (device -1) at `freq`. Non-zero on success;
+// 0 when no device can be opened or the engine already runs.
+BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* dsguid);
+
+// Ends every stream, joins every engine thread and closes the device.
+BOOL BASS_Free();
+
+// Opens a file (`file` is a narrow path in the locale's encoding). Only whole
+// files are supported: `mem` false, `offset` and `length` 0. Returns 0 when the
+// file cannot be decoded or the engine is not running; handles are never below 45.
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
+
+// Harmless for 0 or a handle already freed.
+BOOL BASS_StreamFree(HSTREAM handle);
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+BOOL BASS_ChannelPause(DWORD handle);
+DWORD BASS_ChannelIsActive(DWORD handle);
+
+QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
+
+double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
+QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos);
+
+// Registers `proc` to run once each time the stream's last sample has been
+// heard (type BASS_SYNC_END). Returns the sync's handle, 0 on failure.
+HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, void* user);
+
+// `length` 2048: the 512 frames at the audible position, each as one 32-bit
+// word of two signed 16-bit samples. BASS_DATA_FFT256 / BASS_DATA_FFT1024: 128
+// or 512 floats in 0..1. Returns the number of bytes written, or BASS_DATA_ERROR.
+DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);

@@ -1,0 +1,65 @@
+// One audio file opened with FFmpeg and converted to the engine's format
+// (output_format.h). Not thread-safe: a stream's decoder thread owns it once
+// playback has started.
+#pragma once
+
+#include "ffmpeg_ptr.h"
+#include "output_format.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvari::audio {
+
+class Decoder {
+public:
+    // Opens `path` (a regular file), finds its best audio stream and decodes the
+    // first block to prove the file really holds audio. nullptr on any failure.
+    static std::unique_ptr<Decoder> open(const std::string& path);
+
+    // Length in output frames, from the container and codec headers.
+    std::int64_t header_length_frames() const { return header_length_frames_; }
+
+    // Appends the next decoded frames to `out` (interleaved stereo samples).
+    // Returns false once the file is exhausted and nothing more was added.
+    bool decode_next(std::vector<Sample>& out);
+
+    // Makes the next decode_next() start exactly at output frame `frame`.
+    void seek_to_frame(std::int64_t frame);
+
+private:
+    Decoder() = default;
+    bool open_file(const std::string& path);
+    bool open_codec();
+    bool make_resampler();
+    std::int64_t measure_length(const std::string& path) const;
+    // Sends the next packet of our stream to the codec; false at the end of file.
+    bool feed_packet();
+    // Converts `frame_` (or flushes the resampler when it is null) into `out`.
+    void convert(const AVFrame* frame, std::vector<Sample>& out);
+    void append_skipping(const Sample* samples, int frames, std::vector<Sample>& out);
+
+    FormatContextPtr format_;
+    CodecContextPtr codec_;
+    ResamplerPtr resampler_;
+    PacketPtr packet_;
+    FramePtr frame_;
+    int stream_index_ = -1;
+    std::int64_t header_length_frames_ = 0;
+
+    int in_rate_ = 0; // what the resampler was made for
+    int in_format_ = -1;
+    int in_channels_ = 0;
+
+    std::vector<Sample> first_block_; // decoded by open(), handed out first
+    std::vector<Sample> convert_buffer_;
+    std::int64_t next_frame_ = 0;    // output frame index of the next frame produced
+    std::int64_t discard_until_ = 0; // after a seek: drop frames before this index
+    bool position_unknown_ = false;  // after a seek, until the first frame's timestamp
+    bool input_ended_ = false;
+    bool finished_ = false;
+};
+
+} // namespace kelvari::audio

@@ -1,0 +1,130 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace kelvari::audio {
+namespace {
+
+constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as failures
+
+} // namespace
+
+Engine::Engine() = default;
+
+std::unique_ptr<Engine> Engine::start() {
+    std::unique_ptr<Engine> engine(new Engine());
+    // Damaged files are expected and handled; FFmpeg's complaints are noise.
+    av_log_set_level(AV_LOG_QUIET);
+    // SDL's period is a 16-bit sample count, so this holds any block it asks for.
+    engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
+    engine->output_ = Output::open([e = engine.get()](Sample* block, int frames) {
+        e->mix(block, frames);
+    });
+    if (!engine->output_) return nullptr;
+    engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
+    return engine;
+}
+
+Engine::~Engine() {
+    output_.reset(); // no mix() runs after this
+    stopping_ = true;
+    end_signal_.fetch_add(1);
+    end_signal_.notify_all();
+    if (report_thread_.joinable()) report_thread_.join();
+    std::map<HSTREAM, std::shared_ptr<Stream>> streams;
+    {
+        std::lock_guard lock(streams_mutex_);
+        streams.swap(streams_);
+    }
+    streams.clear(); // joins each decoder thread
+}
+
+HSTREAM Engine::open_stream(const std::string& path) {
+    auto decoder = Decoder::open(path);
+    if (!decoder) return 0;
+    std::lock_guard lock(streams_mutex_);
+    HSTREAM handle = next_handle_++;
+    while (handle < kFirstValidHandle || streams_.count(handle)) handle = next_handle_++;
+    streams_.emplace(handle, std::make_shared<Stream>(handle, std::move(decoder)));
+    return handle;
+}
+
+bool Engine::free_stream(HSTREAM handle) {
+    std::shared_ptr<Stream> stream;
+    {
+        std::lock_guard lock(streams_mutex_);
+        auto it = streams_.find(handle);
+        if (it == streams_.end()) return false;
+        stream = std::move(it->second);
+        streams_.erase(it);
+    }
+    stream->retire();
+    return true; // `stream` is destroyed here, outside the lock
+}
+
+std::shared_ptr<Stream> Engine::find(DWORD handle) const {
+    std::lock_guard lock(streams_mutex_);
+    auto it = streams_.find(handle);
+    return it == streams_.end() ? nullptr : it->second;
+}
+
+HSYNC Engine::add_end_sync(DWORD handle, SYNCPROC* proc, void* user) {
+    auto stream = find(handle);
+    if (!stream || !proc) return 0;
+    const HSYNC sync = next_sync_++;
+    stream->add_end_sync(sync, proc, user);
+    return sync;
+}
+
+bool Engine::spectrum(DWORD handle, int size, float* out) {
+    auto stream = find(handle);
+    if (!stream) return false;
+    Sample frames[Spectrum::kLarge * kChannels];
+    stream->capture(size, frames);
+    std::lock_guard lock(spectrum_mutex_);
+    spectrum_.magnitudes(size, frames, out);
+    return true;
+}
+
+void Engine::mix(Sample* block, int frames) {
+    std::memset(block, 0, std::size_t(frames) * kBytesPerFrame);
+    if (scratch_.size() < std::size_t(frames) * kChannels) return; // never: see start()
+    const auto now = Stream::Clock::now();
+    bool ended = false;
+    {
+        std::lock_guard lock(streams_mutex_);
+        for (auto& [handle, stream] : streams_)
+            ended |= stream->render(block, scratch_.data(), frames, now);
+    }
+    if (ended) {
+        end_signal_.fetch_add(1, std::memory_order_release);
+        end_signal_.notify_one();
+    }
+}
+
+void Engine::report_loop() {
+    std::vector<EndReport> reports;
+    std::vector<std::shared_ptr<Stream>> streams;
+    std::uint32_t seen = 0;
+    while (true) {
+        end_signal_.wait(seen, std::memory_order_acquire);
+        seen = end_signal_.load(std::memory_order_acquire);
+        if (stopping_) return;
+        {
+            std::lock_guard lock(streams_mutex_);
+            streams.clear();
+            for (auto& [handle, stream] : streams_) streams.push_back(stream);
+        }
+        reports.clear();
+        for (auto& stream : streams) stream->take_end_reports(reports);
+        streams.clear(); // a stream freed meanwhile is destroyed here, not under a lock
+        for (const auto& r : reports) r.proc(r.sync, r.channel, 0, r.user);
+    }
+}
+
+} // namespace kelvari::audio

@@ -1,0 +1,66 @@
+// The running audio engine: the output device, the table of open streams, the
+// spectrum plans and the thread that delivers end-of-stream reports.
+//
+// Threads:
+//  - callers (the UI thread, or a report callback) use the public methods;
+//  - SDL's audio thread runs mix(), which holds `streams_mutex_` while it goes
+//    over the table and each stream's own lock while it copies that stream's
+//    frames. Lock order: `streams_mutex_`, then a stream's lock;
+//  - the report thread sleeps on `end_signal_`, which mix() bumps without any
+//    lock, collects the reports and calls them with no lock held.
+// Callers never hold `streams_mutex_` across decoding, I/O or joining: a
+// stream leaves the table under the lock and is destroyed after it.
+#pragma once
+
+#include "audio_library.h"
+#include "output.h"
+#include "spectrum.h"
+#include "stream.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvari::audio {
+
+class Engine {
+public:
+    // nullptr when no output device can be opened.
+    static std::unique_ptr<Engine> start();
+    ~Engine(); // closes the device, ends every stream, joins every thread
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    HSTREAM open_stream(const std::string& path); // 0 on failure
+    bool free_stream(HSTREAM handle);
+    std::shared_ptr<Stream> find(DWORD handle) const;
+    HSYNC add_end_sync(DWORD handle, SYNCPROC* proc, void* user);
+    // Fills `out` with the spectrum of `size` frames at the stream's audible position.
+    bool spectrum(DWORD handle, int size, float* out);
+
+private:
+    Engine();
+    void mix(Sample* block, int frames);
+    void report_loop();
+
+    std::unique_ptr<Output> output_;
+    std::vector<Sample> scratch_; // the audio thread's, sized when the device opens
+
+    mutable std::mutex streams_mutex_;
+    std::map<HSTREAM, std::shared_ptr<Stream>> streams_; // guarded by streams_mutex_
+    HSTREAM next_handle_ = 0x10000;                       // guarded by streams_mutex_
+    std::atomic<HSYNC> next_sync_{0x10000};
+
+    std::mutex spectrum_mutex_;
+    Spectrum spectrum_; // guarded by spectrum_mutex_
+
+    std::atomic<std::uint32_t> end_signal_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread report_thread_;
+};
+
+} // namespace kelvari::audio

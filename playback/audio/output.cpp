@@ -1,0 +1,42 @@
+#include "output.h"
+
+#include <SDL.h>
+
+namespace kelvari::audio {
+
+std::unique_ptr<Output> Output::open(RenderFn render) {
+    std::unique_ptr<Output> out(new Output());
+    out->render_ = std::move(render);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kelvari");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Music");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    out->subsystem_started_ = true;
+
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = 1024; // about 23 ms a period
+    want.callback = &Output::callback;
+    want.userdata = out.get();
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the device really takes.
+    out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (out->device_ == 0) return nullptr;
+    out->period_frames_ = have.samples;
+    SDL_PauseAudioDevice(out->device_, 0);
+    return out;
+}
+
+Output::~Output() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_); // waits for a running callback
+    if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Output::callback(void* self, std::uint8_t* stream, int len) {
+    auto* out = static_cast<Output*>(self);
+    out->render_(reinterpret_cast<Sample*>(stream), len / kBytesPerFrame);
+}
+
+} // namespace kelvari::audio

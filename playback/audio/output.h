@@ -1,0 +1,37 @@
+// The default output device, opened through SDL's audio subsystem in the
+// engine's format. SDL runs `render` on its own audio thread once per device
+// period; render must fill the whole block without blocking for long,
+// allocating or touching files.
+#pragma once
+
+#include "output_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace kelvari::audio {
+
+class Output {
+public:
+    using RenderFn = std::function<void(Sample* block, int frames)>;
+
+    // nullptr when SDL's audio cannot start or no device opens.
+    static std::unique_ptr<Output> open(RenderFn render);
+    ~Output(); // stops the device; render is not called after this returns
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    int period_frames() const { return period_frames_; }
+
+private:
+    Output() = default;
+    static void callback(void* self, std::uint8_t* stream, int len);
+
+    RenderFn render_;
+    std::uint32_t device_ = 0;
+    int period_frames_ = 0;
+    bool subsystem_started_ = false;
+};
+
+} // namespace kelvari::audio

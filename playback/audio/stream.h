@@ -1,0 +1,101 @@
+// One open stream: its decoder, the ring of decoded frames, its playing state
+// and its end-of-stream registrations.
+//
+// Threads and what they touch:
+//  - the UI thread (any caller of the audio library) plays, pauses, seeks,
+//    reads the position and captures data;
+//  - the stream's decoder thread, started at the first play, decodes about a
+//    second ahead into the ring and sleeps while the ring is full;
+//  - the device callback (render) takes frames from the ring and notices the
+//    end; it never blocks on anything but `mutex_`, which every other holder
+//    keeps only for copies and flag changes, never across decoding or I/O;
+//  - the engine's report thread takes pending end reports.
+// Everything below `mutex_` is guarded by it. The decoder itself belongs to
+// the decoder thread once that runs.
+#pragma once
+
+#include "audio_library.h"
+#include "decoder.h"
+#include "frame_ring.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelvari::audio {
+
+struct EndReport {
+    SYNCPROC* proc;
+    HSYNC sync;
+    DWORD channel;
+    void* user;
+};
+
+class Stream {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder);
+    ~Stream(); // stops and joins the decoder thread
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    HSTREAM handle() const { return handle_; }
+    std::int64_t length_frames() const { return length_frames_; }
+
+    bool play();
+    bool pause();
+    DWORD activity() const;
+    // The frame being heard now.
+    std::int64_t position_frames() const;
+    bool set_position(std::int64_t frame);
+    void add_end_sync(HSYNC sync, SYNCPROC* proc, void* user);
+
+    // `frames` frames starting at the audible position; silence where none is held.
+    void capture(std::int64_t frames, Sample* out) const;
+
+    // Device callback: adds this stream's next `frames` frames to `mix`, using
+    // `scratch` (room for `frames` frames). Returns true when the stream has just
+    // been heard to its end and has reports waiting.
+    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now);
+
+    // The stream has been freed: it reports nothing from now on.
+    void retire();
+
+    // Report thread: moves the reports of an end heard since the last call.
+    void take_end_reports(std::vector<EndReport>& out);
+
+private:
+    enum class State { Stopped, Playing, Paused, Ended };
+
+    void decode_loop();
+    std::int64_t audible_locked(Clock::time_point now) const;
+    void seek_locked(std::int64_t frame);
+
+    const HSTREAM handle_;
+    const std::int64_t length_frames_;
+    std::unique_ptr<Decoder> decoder_; // the decoder thread's once it runs
+    std::thread thread_;               // UI thread starts and joins it
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_decoder_;
+    FrameRing ring_;
+    State state_ = State::Stopped;
+    bool stop_ = false;
+    bool decoder_waiting_ = false;  // the decoder thread sleeps on a full ring
+    std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
+    std::int64_t seek_target_ = 0;
+    bool decoded_end_ = false;      // the decoder has delivered the last frame
+    int callbacks_after_last_ = 0;  // device periods since the last frame was handed over
+    int last_block_frames_ = 0;     // frames handed over in the latest callback...
+    Clock::time_point last_block_time_{}; // ...and when
+    std::vector<EndReport> syncs_;
+    bool end_pending_ = false;
+    bool retired_ = false;
+};
+
+} // namespace kelvari::audio

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine: installs what is missing,
+# builds, then either starts the player or runs every test.
+#
+#   bash setup.sh run     install, build, start Kelvari
+#   bash setup.sh test    install, build, run the whole test suite with CTest
+#   bash setup.sh deps    only install the packages
+#
+# Extra CMake options can be passed through KELVARI_CMAKE_ARGS, and the build
+# folder through KELVARI_BUILD_DIR (default: build).
+set -euo pipefail
+
+# Every Debian package the project needs, to build, test and benchmark.
+PACKAGES=(
+  build-essential cmake pkg-config git clang-format
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libsdl2-dev libfftw3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg sox
+)
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build_dir="${KELVARI_BUILD_DIR:-$here/build}"
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  # shellcheck disable=SC2086
+  cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE="${KELVARI_BUILD_TYPE:-RelWithDebInfo}" ${KELVARI_CMAKE_ARGS:-}
+  cmake --build "$build_dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+  deps) install_missing ;;
+  run)
+    install_missing
+    build
+    exec "$build_dir/app/kelvari"
+    ;;
+  test)
+    install_missing
+    build
+    cd "$build_dir"
+    ctest --output-on-failure -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: bash setup.sh run|test|deps" >&2
+    exit 2
+    ;;
+esac
