@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the audio files the tests play, in the folder given: one short tone per
+# supported format, tones with known content, and damaged files.
+set -euo pipefail
+out="$1"
+mkdir -p "$out"
+cd "$out"
+
+ff() { ffmpeg -nostdin -v error -y "$@"; }
+tone() { # seconds frequency -> a stereo tone on standard input's lavfi
+  echo "sine=frequency=$2:duration=$1:sample_rate=44100"
+}
+
+# One 3-second 440 Hz stereo tone per format.
+src=(-f lavfi -i "$(tone 3 440)" -ac 2 -ar 44100)
+ff "${src[@]}" -c:a pcm_s16le tone.wav
+ff "${src[@]}" -c:a libmp3lame -b:a 128k tone.mp3
+ff "${src[@]}" -c:a aac -b:a 128k -f adts tone.aac
+ff "${src[@]}" -c:a ac3 -b:a 192k tone.ac3
+ff "${src[@]}" -c:a wmav2 -b:a 128k tone.wma
+ff "${src[@]}" -c:a aac -b:a 128k tone.m4a
+ff "${src[@]}" -c:a libvorbis -q:a 4 tone.ogg
+# Whatever else FFmpeg decodes comes along.
+ff "${src[@]}" -c:a flac tone.flac
+# A file at another rate and in mono, converted on the way.
+ff -f lavfi -i "$(tone 3 440)" -ac 1 -ar 22050 -c:a pcm_s16le tone_mono22k.wav
+
+# Tones with known content, made with sox.
+sox -n -r 44100 -c 2 -b 16 sine1k.wav synth 2 sine 1000 vol 0.99
+sox -n -r 44100 -c 2 -b 16 silence.wav trim 0 1
+sox -n -r 44100 -c 2 -b 16 tone10.wav synth 10 sine 440 vol 0.5
+sox -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
+
+# Damaged files.
+: > empty.mp3
+head -c 40 tone.wav > cut_header.wav
+head -c 100 tone.mp3 > cut_header.mp3
+head -c 1000 tone.m4a > cut_header.m4a
+head -c 30 tone.ogg > cut_header.ogg
+size=$(stat -c %s tone10.wav)
+head -c $((size / 2)) tone10.wav > cut_middle.wav   # header still says 10 s
+size=$(stat -c %s tone.mp3)
+head -c $((size / 2)) tone.mp3 > cut_middle.mp3
+cp tone.wav unreadable.wav && chmod 000 unreadable.wav
+mkdir -p folder.mp3
+echo "fixtures ready in $out"

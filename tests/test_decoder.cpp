@@ -1,0 +1,86 @@
+// The decoder on real files of every supported format, and on damaged ones.
+#include "decoder.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using kelvari::audio::Decoder;
+using kelvari::audio::Sample;
+using kelvari::test::fixture;
+
+namespace {
+
+std::int64_t decode_all(Decoder& d) {
+    std::vector<Sample> block;
+    std::int64_t frames = 0;
+    while (true) {
+        block.clear();
+        if (!d.decode_next(block)) return frames;
+        frames += std::int64_t(block.size() / 2);
+    }
+}
+
+class FormatLength : public ::testing::TestWithParam<const char*> {};
+
+// The length read from the headers matches what really decodes: within 1 % or
+// 0.1 s, and without decoding the file to find it.
+TEST_P(FormatLength, HeaderLengthMatchesDecodedLength) {
+    auto d = Decoder::open(fixture(GetParam()));
+    ASSERT_NE(d, nullptr);
+    const double header_s = double(d->header_length_frames()) / 44100;
+    const double decoded_s = double(decode_all(*d)) / 44100;
+    EXPECT_NEAR(decoded_s, 3.0, 0.1);
+    EXPECT_NEAR(header_s, decoded_s, std::max(0.01 * decoded_s, 0.1))
+        << "header " << header_s << " s, decoded " << decoded_s << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, FormatLength,
+                         ::testing::Values("tone.mp3", "tone.wav", "tone.aac", "tone.ac3",
+                                           "tone.wma", "tone.m4a", "tone.ogg", "tone.flac",
+                                           "tone_mono22k.wav"));
+
+TEST(Decoder, RawAacLengthIsCountedFromFrameHeaders) {
+    // ADTS carries no duration; a bitrate estimate would be off by about 1 %.
+    auto d = Decoder::open(fixture("tone.aac"));
+    ASSERT_NE(d, nullptr);
+    const auto header = d->header_length_frames();
+    EXPECT_NEAR(double(header), double(decode_all(*d)), 2 * 1024.0);
+}
+
+TEST(Decoder, RejectsWhatIsNotAudio) {
+    kelvari::test::TempDir dir;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        for (const char* ext : {".mp3", ".wav", ".ogg", ".aac"}) {
+            const auto path = dir.file("random" + std::to_string(seed) + ext);
+            kelvari::test::write_random_bytes(path, 64 * 1024, seed);
+            EXPECT_EQ(Decoder::open(path), nullptr) << path;
+        }
+    }
+    for (const char* name : {"missing.mp3", "empty.mp3", "folder.mp3", "cut_header.wav",
+                             "cut_header.mp3", "cut_header.m4a", "cut_header.ogg"})
+        EXPECT_EQ(Decoder::open(fixture(name)), nullptr) << name;
+}
+
+TEST(Decoder, FileCutInItsAudioDecodesWhatItHas) {
+    auto d = Decoder::open(fixture("cut_middle.wav"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(double(decode_all(*d)) / 44100, 5.0, 0.05);
+}
+
+TEST(Decoder, SeekLandsOnTheExactFrame) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    kelvari::test::write_wav(path, 200000, kelvari::test::ramp_sample);
+    auto d = Decoder::open(path);
+    ASSERT_NE(d, nullptr);
+    for (std::int64_t target : {123457, 0, 199999, 44100}) {
+        d->seek_to_frame(target);
+        std::vector<Sample> block;
+        ASSERT_TRUE(d->decode_next(block));
+        EXPECT_EQ(kelvari::test::ramp_index(block[0], block[1]), target);
+    }
+}
+
+} // namespace

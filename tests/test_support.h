@@ -1,0 +1,82 @@
+// Helpers shared by the tests: where the generated audio files are, and small
+// files made on the spot.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kelvari::test {
+
+// The folder make_audio_fixtures.sh filled (CTest passes it in KELVARI_FIXTURES).
+inline std::string fixture(const std::string& name) {
+    const char* dir = std::getenv("KELVARI_FIXTURES");
+    return std::string(dir ? dir : "fixtures") + "/" + name;
+}
+
+// A folder of the test's own, removed when the object goes.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvari-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A 16-bit stereo 44100 Hz WAV whose frame i holds sample(i, channel).
+inline void write_wav(const std::string& path, std::int64_t frames,
+                      const std::function<std::int16_t(std::int64_t, int)>& sample) {
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto data_bytes = std::uint32_t(frames * 4);
+    f.write("RIFF", 4);
+    u32(36 + data_bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(data_bytes);
+    std::vector<std::int16_t> block;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        block.push_back(sample(i, 0));
+        block.push_back(sample(i, 1));
+    }
+    f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 2));
+}
+
+// A ramp that names its frames: left holds the low 15 bits of the frame index,
+// right the bits above, so any captured frame tells where it came from.
+inline std::int16_t ramp_sample(std::int64_t frame, int channel) {
+    return std::int16_t(channel == 0 ? (frame & 0x7FFF) : ((frame >> 15) & 0x7FFF));
+}
+inline std::int64_t ramp_index(std::int16_t left, std::int16_t right) {
+    return (std::int64_t(right) << 15) | std::int64_t(left);
+}
+
+inline void write_random_bytes(const std::string& path, std::size_t bytes, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string data(bytes, '\0');
+    for (auto& c : data) c = char(rng() & 0xFF);
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+} // namespace kelvari::test
