@@ -26,10 +26,10 @@ ff "${src[@]}" -c:a flac tone.flac
 ff -f lavfi -i "$(tone 3 440)" -ac 1 -ar 22050 -c:a pcm_s16le tone_mono22k.wav
 
 # Tones with known content, made with sox.
-sox -n -r 44100 -c 2 -b 16 sine1k.wav synth 2 sine 1000 vol 0.99
-sox -n -r 44100 -c 2 -b 16 silence.wav trim 0 1
-sox -n -r 44100 -c 2 -b 16 tone10.wav synth 10 sine 440 vol 0.5
-sox -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
+sox -D -n -r 44100 -c 2 -b 16 sine1k.wav synth 2 sine 1000 vol 0.99
+sox -D -n -r 44100 -c 2 -b 16 silence.wav trim 0 1
+sox -D -n -r 44100 -c 2 -b 16 tone10.wav synth 10 sine 440 vol 0.5
+sox -D -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
 
 # Damaged files.
 : > empty.mp3

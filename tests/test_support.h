@@ -2,21 +2,21 @@
 // files made on the spot.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kelvari::test {
 
-// The folder make_audio_fixtures.sh filled (CTest passes it in KELVARI_FIXTURES).
+// The folder make_audio_fixtures.sh filled at the start of the test run.
 inline std::string fixture(const std::string& name) {
-    const char* dir = std::getenv("KELVARI_FIXTURES");
-    return std::string(dir ? dir : "fixtures") + "/" + name;
+    return std::string(KELVARI_FIXTURE_DIR) + "/" + name;
 }
 
 // A folder of the test's own, removed when the object goes.
@@ -64,12 +64,33 @@ inline void write_wav(const std::string& path, std::int64_t frames,
 }
 
 // A ramp that names its frames: left holds the low 15 bits of the frame index,
-// right the bits above, so any captured frame tells where it came from.
+// right the bits above plus a marker bit, so any captured frame tells where it
+// came from and no frame of it looks like silence.
 inline std::int16_t ramp_sample(std::int64_t frame, int channel) {
-    return std::int16_t(channel == 0 ? (frame & 0x7FFF) : ((frame >> 15) & 0x7FFF));
+    return std::int16_t(channel == 0 ? (frame & 0x7FFF) : (((frame >> 15) & 0x3FFF) | 0x4000));
 }
+// The frame index a ramp frame carries, or -1 for a frame that is not the ramp's.
 inline std::int64_t ramp_index(std::int16_t left, std::int16_t right) {
-    return (std::int64_t(right) << 15) | std::int64_t(left);
+    if (left < 0 || (right & 0x4000) == 0) return -1;
+    return (std::int64_t(right & 0x3FFF) << 15) | std::int64_t(left);
+}
+
+// Polls `done` until it holds or `timeout` passes; returns its last value.
+inline bool wait_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Threads of this process now.
+inline int thread_count() {
+    int n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
 }
 
 inline void write_random_bytes(const std::string& path, std::size_t bytes, unsigned seed) {

@@ -1,0 +1,262 @@
+// The audio library's calls, run for real on SDL's "dummy" output, which takes
+// samples at the pace of a real device without a sound card.
+#include "audio_library.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using kelvari::test::fixture;
+using kelvari::test::wait_until;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kBytesPerSecond = 44100.0 * 4;
+
+double seconds_at(HSTREAM h) { return double(BASS_ChannelGetPosition(h, BASS_POS_BYTE)) / kBytesPerSecond; }
+
+HSTREAM open(const std::string& path) { return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0); }
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        threads_before_ = kelvari::test::thread_count();
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    }
+    void TearDown() override {
+        BASS_Free();
+        // Every thread the engine started has been joined.
+        EXPECT_TRUE(wait_until([&] { return kelvari::test::thread_count() <= threads_before_; }, 2s));
+    }
+    int threads_before_ = 0;
+};
+
+// What an end-of-stream callback saw.
+struct EndLog {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    std::vector<DWORD> channels;
+    std::vector<DWORD> activity; // the stream's state when the report came
+    std::atomic<int> count{0};
+
+    static void proc(HSYNC, DWORD channel, DWORD, void* user) {
+        auto* log = static_cast<EndLog*>(user);
+        std::lock_guard lock(log->mutex);
+        log->threads.push_back(std::this_thread::get_id());
+        log->channels.push_back(channel);
+        log->activity.push_back(BASS_ChannelIsActive(channel));
+        ++log->count;
+    }
+};
+
+TEST_F(Engine, VersionAndASecondInit) {
+    EXPECT_EQ(BASS_GetVersion() >> 16, 0x0204u);
+    EXPECT_EQ(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0); // already running
+}
+
+TEST_F(Engine, EveryFormatOpensWithItsLengthAndPlays) {
+    for (const char* name : {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma",
+                             "tone.m4a", "tone.ogg", "tone.flac"}) {
+        SCOPED_TRACE(name);
+        const HSTREAM h = open(fixture(name));
+        ASSERT_GE(h, 45u);
+        const QWORD length = BASS_ChannelGetLength(h, BASS_POS_BYTE);
+        EXPECT_EQ(length % 4, 0u);
+        EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, length), 3.0, 0.1);
+        EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+        EXPECT_TRUE(wait_until([&] { return seconds_at(h) > 0.1; }, 2s));
+        // Real sound reached the output: the captured frames are not silence.
+        std::vector<std::int16_t> frames(1024);
+        ASSERT_EQ(BASS_ChannelGetData(h, frames.data(), 2048), 2048u);
+        EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](auto s) { return s != 0; }));
+        EXPECT_TRUE(BASS_StreamFree(h));
+    }
+}
+
+TEST_F(Engine, WhatCannotBeDecodedGivesNoStream) {
+    kelvari::test::TempDir dir;
+    const auto random = dir.file("random.mp3");
+    kelvari::test::write_random_bytes(random, 100000, 42);
+    const int threads = kelvari::test::thread_count();
+    for (const std::string& path :
+         {fixture("missing.mp3"), fixture("folder.mp3"), fixture("empty.mp3"), random,
+          fixture("cut_header.wav"), fixture("cut_header.mp3"), fixture("cut_header.m4a")}) {
+        EXPECT_EQ(open(path), 0u) << path;
+    }
+    EXPECT_EQ(BASS_StreamCreateFile(0, nullptr, 0, 0, 0), 0u);
+    EXPECT_EQ(kelvari::test::thread_count(), threads); // nothing left running
+}
+
+TEST_F(Engine, FileWithoutReadPermissionGivesNoStream) {
+    const auto path = fixture("unreadable.wav");
+    if (geteuid() != 0) {
+        EXPECT_EQ(open(path), 0u);
+        return;
+    }
+    // Root reads everything: try as an ordinary user in a child process.
+    BASS_Free();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(2);
+            if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) std::_Exit(3);
+            const HSTREAM h = open(path);
+            BASS_Free();
+            std::_Exit(h == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+}
+
+TEST_F(Engine, PositionFollowsRealTimeAndHoldsWhilePaused) {
+    const HSTREAM h = open(fixture("tone10.wav"));
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(seconds_at(h), 0.0);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_until([&] { return seconds_at(h) > 0; }));
+    std::this_thread::sleep_for(1000ms);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_NEAR(seconds_at(h), wall, 0.15);
+
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
+    const QWORD held = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), held);
+
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NEAR(seconds_at(h) - double(held) / kBytesPerSecond, 0.5, 0.15);
+}
+
+TEST_F(Engine, CapturedFramesAreTheOnesAtThePosition) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    kelvari::test::write_wav(path, 44100 * 5, kelvari::test::ramp_sample);
+    const HSTREAM h = open(path);
+    ASSERT_NE(h, 0u);
+    std::vector<std::int16_t> frames(1024);
+
+    // Before playing nothing has been heard: silence.
+    ASSERT_EQ(BASS_ChannelGetData(h, frames.data(), 2048), 2048u);
+    EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](auto s) { return s == 0; }));
+
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    std::this_thread::sleep_for(400ms);
+    // While playing, within a device period of the position.
+    const auto position = std::int64_t(BASS_ChannelGetPosition(h, BASS_POS_BYTE) / 4);
+    BASS_ChannelGetData(h, frames.data(), 2048);
+    EXPECT_NEAR(double(kelvari::test::ramp_index(frames[0], frames[1])), double(position), 2048);
+
+    // Paused, exactly the 512 frames from the position on.
+    ASSERT_TRUE(BASS_ChannelPause(h));
+    const auto held = std::int64_t(BASS_ChannelGetPosition(h, BASS_POS_BYTE) / 4);
+    BASS_ChannelGetData(h, frames.data(), 2048);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(kelvari::test::ramp_index(frames[2 * i], frames[2 * i + 1]), held + i) << i;
+}
+
+TEST_F(Engine, SpectrumOfWhatPlays) {
+    const HSTREAM tone = open(fixture("sine1k.wav"));
+    const HSTREAM quiet = open(fixture("silence.wav"));
+    ASSERT_TRUE(tone && quiet);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0) && BASS_ChannelPlay(quiet, 0));
+    std::this_thread::sleep_for(300ms);
+    float mags[513];
+    for (auto [flag, bins, peak] : {std::tuple{BASS_DATA_FFT256, 128, 6}, {BASS_DATA_FFT1024, 512, 23}}) {
+        std::fill(std::begin(mags), std::end(mags), -1.0f);
+        ASSERT_EQ(BASS_ChannelGetData(tone, mags, flag), DWORD(bins * 4));
+        EXPECT_EQ(std::max_element(mags, mags + bins) - mags, peak);
+        EXPECT_GT(mags[peak], 0.8f);
+        EXPECT_EQ(mags[bins], -1.0f); // nothing written past the magnitudes
+        BASS_ChannelGetData(quiet, mags, flag);
+        EXPECT_TRUE(std::all_of(mags, mags + bins, [](float m) { return m == 0.0f; }));
+    }
+}
+
+TEST_F(Engine, EndIsReportedOnceAfterTheLastSampleOnAnEngineThread) {
+    const HSTREAM h = open(fixture("short.wav")); // 0.5 s
+    ASSERT_NE(h, 0u);
+    EndLog first, second;
+    EXPECT_NE(BASS_ChannelSetSync(h, BASS_SYNC_END, 0, &EndLog::proc, &first), 0u);
+    EXPECT_NE(BASS_ChannelSetSync(h, BASS_SYNC_END, 0, &EndLog::proc, &second), 0u);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_TRUE(wait_until([&] { return first.count > 0 && second.count > 0; }, 3s));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 500ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 1);
+    std::lock_guard lock(first.mutex);
+    EXPECT_NE(first.threads[0], std::this_thread::get_id());
+    EXPECT_EQ(first.channels[0], h);
+    EXPECT_EQ(first.activity[0], BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), BASS_ChannelGetLength(h, BASS_POS_BYTE));
+}
+
+TEST_F(Engine, FileCutInItsAudioPlaysWhatItHasAndEnds) {
+    const HSTREAM h = open(fixture("cut_middle.mp3")); // about 1.5 s of a 3 s file
+    ASSERT_NE(h, 0u);
+    EndLog log;
+    BASS_ChannelSetSync(h, BASS_SYNC_END, 0, &EndLog::proc, &log);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_TRUE(wait_until([&] { return log.count > 0; }, 4s));
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+    EXPECT_NEAR(seconds_at(h), 1.5, 0.2);
+}
+
+TEST_F(Engine, FreeingIsHarmlessAndAFreedStreamNeverReports) {
+    EXPECT_FALSE(BASS_StreamFree(0));
+    const HSTREAM h = open(fixture("short.wav"));
+    EndLog log;
+    BASS_ChannelSetSync(h, BASS_SYNC_END, 0, &EndLog::proc, &log);
+    BASS_ChannelPlay(h, 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(BASS_StreamFree(h));
+    EXPECT_FALSE(BASS_StreamFree(h));
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(log.count, 0);
+    // A freed handle is answered like any unknown one.
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(BASS_ChannelPlay(h, 0));
+    EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), BASS_POS_ERROR);
+}
+
+TEST_F(Engine, FreeEndsEveryStreamPromptlyEvenWhilePlaying) {
+    for (const char* name : {"tone10.wav", "tone.mp3", "tone.ogg"}) {
+        const HSTREAM h = open(fixture(name));
+        ASSERT_NE(h, 0u);
+        BASS_ChannelPlay(h, 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(BASS_Free());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    EXPECT_EQ(open(fixture("tone.wav")), 0u); // no engine, no streams
+}
+
+TEST_F(Engine, SeekingMovesThePositionAndAPlayedEndRestarts) {
+    const HSTREAM h = open(fixture("tone10.wav"));
+    ASSERT_NE(h, 0u);
+    const QWORD at = BASS_ChannelSeconds2Bytes(h, 7.25);
+    EXPECT_EQ(at, QWORD(7.25 * 44100) * 4);
+    ASSERT_TRUE(BASS_ChannelSetPosition(h, at, BASS_POS_BYTE));
+    EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), at);
+    EXPECT_FALSE(BASS_ChannelSetPosition(h, BASS_ChannelGetLength(h, 0) + 4, BASS_POS_BYTE));
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NEAR(seconds_at(h), 7.55, 0.15);
+}
+
+} // namespace
