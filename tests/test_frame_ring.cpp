@@ -57,24 +57,21 @@ TEST(FrameRing, PeekGivesSilenceWhereNothingIsHeld) {
     EXPECT_EQ(out, expected);
 }
 
-TEST(FrameRing, RewindsOnlyIntoWhatItStillHolds) {
+TEST(FrameRing, ResetStartsOverAtTheGivenFrame) {
     FrameRing ring(16, 4);
     auto in = frames_from(0, 12);
     ring.write(in.data(), 12);
     std::vector<Sample> out(2 * 12);
     ring.read(out.data(), 10);
-    EXPECT_FALSE(ring.rewind_to(11)); // ahead of the reader
-    EXPECT_TRUE(ring.rewind_to(3));
-    ASSERT_EQ(ring.read(out.data(), 2), 2);
-    EXPECT_EQ(out[0], 3);
-    ring.read(out.data(), 7); // reader at 12, nothing ahead
-    in = frames_from(12, 12);
-    ASSERT_EQ(ring.write(in.data(), 12), 12); // overwrites frames 0..7
-    EXPECT_FALSE(ring.rewind_to(7));
-    EXPECT_TRUE(ring.rewind_to(8));
     ring.reset(50);
     EXPECT_EQ(ring.ahead(), 0);
-    EXPECT_FALSE(ring.rewind_to(49));
+    EXPECT_EQ(ring.read_index(), 50);
+    ring.peek(8, 2, out.data()); // the old frames are gone
+    EXPECT_EQ(out[0], 0);
+    in = frames_from(50, 3);
+    ring.write(in.data(), 3);
+    EXPECT_EQ(ring.read(out.data(), 5), 3);
+    EXPECT_EQ(out[0], 50);
 }
 
 } // namespace

@@ -37,12 +37,6 @@ std::int64_t FrameRing::read(Sample* out, std::int64_t frames) {
     return n;
 }
 
-bool FrameRing::rewind_to(std::int64_t frame) {
-    if (frame < oldest() || frame > read_) return false;
-    read_ = frame;
-    return true;
-}
-
 void FrameRing::peek(std::int64_t first, std::int64_t frames, Sample* out) const {
     const std::int64_t lo = std::clamp(first, oldest(), write_);
     const std::int64_t hi = std::clamp(first + frames, lo, write_);

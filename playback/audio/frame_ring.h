@@ -33,9 +33,6 @@ public:
     std::int64_t write(const Sample* samples, std::int64_t frames);
     // Moves up to `frames` frames to `out`; returns how many.
     std::int64_t read(Sample* out, std::int64_t frames);
-    // Moves the reader back to `frame` if it is still held (after a pause, so the
-    // frames the device dropped are played again). Returns whether it moved.
-    bool rewind_to(std::int64_t frame);
 
     // Copies frames [first, first + frames) that the ring still holds, read or
     // not; frames it does not hold are written as silence.

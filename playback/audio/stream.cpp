@@ -41,9 +41,8 @@ bool Stream::play() {
 bool Stream::pause() {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return false;
-    // Whatever the device still held is dropped; step back so that resuming
-    // starts with the frame that was being heard.
-    ring_.rewind_to(audible_locked(Clock::now()));
+    // The block the device already holds still plays out, so the position is
+    // where the ring's reader stands and resuming continues from exactly there.
     last_block_frames_ = 0;
     callbacks_after_last_ = 0;
     state_ = State::Paused;

@@ -1,0 +1,158 @@
+// What reaches the output, sample by sample: SDL's "disk" driver writes every
+// block the device takes to a file (SDL_DISKAUDIOFILE), here a little faster
+// than real time.
+#include "audio_library.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+using kelvari::test::fixture;
+using kelvari::test::ramp_index;
+using kelvari::test::wait_until;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Run {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+struct Runs {
+    std::vector<Run> runs; // runs of consecutive ramp frames
+    int gaps = 0;          // silences between a frame and the one after it
+};
+
+// Reads the ramp back out of the output. Silence may lie anywhere; a frame
+// that is neither silence nor the ramp's fails the test.
+Runs ramp_runs(const std::vector<std::int16_t>& out) {
+    Runs r;
+    bool silence_since_last = false;
+    for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+        if (out[i] == 0 && out[i + 1] == 0) {
+            silence_since_last = true;
+            continue;
+        }
+        const auto index = ramp_index(out[i], out[i + 1]);
+        EXPECT_GE(index, 0) << "a frame that is not the ramp's at output frame " << i / 2;
+        if (!r.runs.empty() && index == r.runs.back().last + 1) {
+            r.gaps += silence_since_last;
+            r.runs.back().last = index;
+        } else {
+            r.runs.push_back({index, index});
+        }
+        silence_since_last = false;
+    }
+    return r;
+}
+
+class Output : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_DISKAUDIOFILE", dir_.file("out.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "5", 1); // ms per 1024-frame period
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    }
+    void TearDown() override { BASS_Free(); }
+
+    // Plays `h` to its end and returns everything the device took.
+    std::vector<std::int16_t> play_to_end(HSTREAM h, const std::function<void()>& meanwhile = {}) {
+        static std::atomic<int> ends;
+        ends = 0;
+        BASS_ChannelSetSync(h, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
+        EXPECT_TRUE(BASS_ChannelPlay(h, 0));
+        if (meanwhile) meanwhile();
+        EXPECT_TRUE(wait_until([] { return ends > 0; }, 10s));
+        BASS_Free();
+        std::ifstream f(dir_.file("out.raw"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    HSTREAM ramp(std::int64_t frames) {
+        const auto path = dir_.file("ramp.wav");
+        kelvari::test::write_wav(path, frames, kelvari::test::ramp_sample);
+        return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    }
+
+    kelvari::test::TempDir dir_;
+};
+
+TEST_F(Output, WholeFileArrivesInOrderWithoutGaps) {
+    const HSTREAM h = ramp(100000);
+    ASSERT_NE(h, 0u);
+    const auto [runs, gaps] = ramp_runs(play_to_end(h));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_EQ(runs[0].last, 99999);
+    EXPECT_EQ(gaps, 0);
+}
+
+TEST_F(Output, SeekContinuesWithExactlyThatSample) {
+    const HSTREAM h = ramp(200000);
+    ASSERT_NE(h, 0u);
+    const auto [runs, gaps] = ramp_runs(play_to_end(h, [&] {
+        ASSERT_TRUE(wait_until([&] { return BASS_ChannelGetPosition(h, 0) > 20000 * 4; }));
+        ASSERT_TRUE(BASS_ChannelSetPosition(h, 150001 * 4, BASS_POS_BYTE));
+    }));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_GT(runs[0].last, 20000);
+    EXPECT_EQ(runs[1].first, 150001);
+    EXPECT_EQ(runs[1].last, 199999);
+    EXPECT_EQ(gaps, 0);
+}
+
+TEST_F(Output, ResumingContinuesWithTheNextFrame) {
+    const HSTREAM h = ramp(120000);
+    ASSERT_NE(h, 0u);
+    const auto [runs, gaps] = ramp_runs(play_to_end(h, [&] {
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(40ms);
+            ASSERT_TRUE(BASS_ChannelPause(h));
+            std::this_thread::sleep_for(30ms);
+            ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        }
+    }));
+    // Silence while paused, and not one frame lost or repeated.
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_EQ(runs[0].last, 119999);
+    EXPECT_EQ(gaps, 3);
+}
+
+class Pitch : public Output, public ::testing::WithParamInterface<const char*> {};
+
+// Every format comes out at the right pitch and length: 3 s of 440 Hz.
+TEST_P(Pitch, ToneComesOutAtItsPitch) {
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture(GetParam()).c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    const auto out = play_to_end(h);
+    std::int64_t first = -1, last = -1, crossings = 0;
+    for (std::size_t f = 0; 2 * f < out.size(); ++f) {
+        if (std::abs(out[2 * f]) < 64) continue;
+        if (first < 0) first = std::int64_t(f);
+        last = std::int64_t(f);
+    }
+    ASSERT_GE(first, 0);
+    for (std::int64_t f = first + 1; f <= last; ++f)
+        if (out[2 * f - 2] < 0 && out[2 * f] >= 0) ++crossings;
+    const double seconds = double(last - first) / 44100;
+    EXPECT_NEAR(seconds, 3.0, 0.05);
+    EXPECT_NEAR(double(crossings) / seconds, 440.0, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Pitch,
+                         ::testing::Values("tone.mp3", "tone.aac", "tone.ac3", "tone.wma",
+                                           "tone.m4a", "tone.ogg", "tone_mono22k.wav"));
+
+} // namespace
