@@ -26,6 +26,12 @@ HSTREAM open(const std::string& path) { return BASS_StreamCreateFile(0, path.c_s
 
 class Engine : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        // Start and end the engine once, so that threads the tools start for
+        // themselves on first use (ThreadSanitizer has one) are not counted.
+        BASS_Init(-1, 44100, 0, nullptr, nullptr);
+        BASS_Free();
+    }
     void SetUp() override {
         threads_before_ = kelvari::test::thread_count();
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);

@@ -33,8 +33,7 @@ std::unique_ptr<Engine> Engine::start() {
 Engine::~Engine() {
     output_.reset(); // no mix() runs after this
     stopping_ = true;
-    end_signal_.fetch_add(1);
-    end_signal_.notify_all();
+    end_signal_.post();
     if (report_thread_.joinable()) report_thread_.join();
     std::map<HSTREAM, std::shared_ptr<Stream>> streams;
     {
@@ -101,19 +100,14 @@ void Engine::mix(Sample* block, int frames) {
         for (auto& [handle, stream] : streams_)
             ended |= stream->render(block, scratch_.data(), frames, now);
     }
-    if (ended) {
-        end_signal_.fetch_add(1, std::memory_order_release);
-        end_signal_.notify_one();
-    }
+    if (ended) end_signal_.post();
 }
 
 void Engine::report_loop() {
     std::vector<EndReport> reports;
     std::vector<std::shared_ptr<Stream>> streams;
-    std::uint32_t seen = 0;
     while (true) {
-        end_signal_.wait(seen, std::memory_order_acquire);
-        seen = end_signal_.load(std::memory_order_acquire);
+        end_signal_.wait();
         if (stopping_) return;
         {
             std::lock_guard lock(streams_mutex_);

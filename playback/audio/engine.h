@@ -6,13 +6,14 @@
 //  - SDL's audio thread runs mix(), which holds `streams_mutex_` while it goes
 //    over the table and each stream's own lock while it copies that stream's
 //    frames. Lock order: `streams_mutex_`, then a stream's lock;
-//  - the report thread sleeps on `end_signal_`, which mix() bumps without any
-//    lock, collects the reports and calls them with no lock held.
+//  - the report thread sleeps on `end_signal_`, a semaphore that mix() posts
+//    without any lock, collects the reports and calls them with no lock held.
 // Callers never hold `streams_mutex_` across decoding, I/O or joining: a
 // stream leaves the table under the lock and is destroyed after it.
 #pragma once
 
 #include "audio_library.h"
+#include "end_signal.h"
 #include "output.h"
 #include "spectrum.h"
 #include "stream.h"
@@ -58,7 +59,7 @@ private:
     std::mutex spectrum_mutex_;
     Spectrum spectrum_; // guarded by spectrum_mutex_
 
-    std::atomic<std::uint32_t> end_signal_{0};
+    EndSignal end_signal_;
     std::atomic<bool> stopping_{false};
     std::thread report_thread_;
 };
