@@ -6,8 +6,9 @@
 #   bash setup.sh test    install, build, run the whole test suite with CTest
 #   bash setup.sh deps    only install the packages
 #
-# Extra CMake options can be passed through KELVARI_CMAKE_ARGS, and the build
-# folder through KELVARI_BUILD_DIR (default: build).
+# Optional settings: KELVARI_BUILD_DIR (default: build), KELVARI_BUILD_TYPE
+# (default: RelWithDebInfo), KELVARI_CMAKE_ARGS (extra CMake options) and
+# KELVARI_CTEST_ARGS (extra CTest options, such as "-L engine").
 set -euo pipefail
 
 # Every Debian package the project needs, to build, test and benchmark.
@@ -52,7 +53,8 @@ case "${1:-}" in
     install_missing
     build
     cd "$build_dir"
-    ctest --output-on-failure -j"$(nproc)"
+    # shellcheck disable=SC2086
+    ctest --output-on-failure -j"$(nproc)" ${KELVARI_CTEST_ARGS:-}
     ;;
   *)
     echo "usage: bash setup.sh run|test|deps" >&2

@@ -24,6 +24,8 @@ std::vector<Sample> frames_from(std::int64_t first, std::int64_t count) {
 
 TEST(FrameRing, KeepsOrderAcrossTheWrapAndLeavesTheHistoryAlone) {
     FrameRing ring(16, 4);
+    EXPECT_EQ(ring.space(), 0); // no storage yet
+    ring.adopt_storage(std::vector<Sample>(ring.storage_samples()));
     EXPECT_EQ(ring.space(), 12);
     std::int64_t next = 0;
     std::vector<Sample> out(2 * 16);
@@ -45,6 +47,7 @@ TEST(FrameRing, KeepsOrderAcrossTheWrapAndLeavesTheHistoryAlone) {
 
 TEST(FrameRing, PeekGivesSilenceWhereNothingIsHeld) {
     FrameRing ring(16, 8);
+    ring.adopt_storage(std::vector<Sample>(ring.storage_samples()));
     ring.reset(100);
     auto in = frames_from(100, 6);
     ring.write(in.data(), 6);
@@ -59,6 +62,7 @@ TEST(FrameRing, PeekGivesSilenceWhereNothingIsHeld) {
 
 TEST(FrameRing, ResetStartsOverAtTheGivenFrame) {
     FrameRing ring(16, 4);
+    ring.adopt_storage(std::vector<Sample>(ring.storage_samples()));
     auto in = frames_from(0, 12);
     ring.write(in.data(), 12);
     std::vector<Sample> out(2 * 12);

@@ -31,12 +31,19 @@ bool is_regular_file(const std::string& path) {
 
 std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
     std::unique_ptr<Decoder> d(new Decoder());
-    if (!d->open_file(path) || !d->open_codec()) return nullptr;
+    if (!d->open_file(path)) return nullptr;
+    if (!avcodec_find_decoder(d->format_->streams[d->stream_index_]->codecpar->codec_id))
+        return nullptr;
     d->header_length_frames_ = d->measure_length(path);
-    // A file whose first block does not decode is not audio we can play.
-    std::vector<Sample> first;
-    if (!d->decode_next(first) || first.empty()) return nullptr;
-    d->first_block_ = std::move(first);
+    // Opening a codec costs more than reading a container's headers, so a file
+    // is measured without it where the container's own signature vouches for it.
+    // Anything weaker (a raw stream, a name alone: random bytes called .mp3)
+    // must prove itself by decoding.
+    if (d->format_->probe_score < AVPROBE_SCORE_MIME) {
+        std::vector<Sample> first;
+        if (!d->decode_next(first) || first.empty()) return nullptr;
+        d->first_block_ = std::move(first);
+    }
     return d;
 }
 
@@ -74,17 +81,23 @@ bool Decoder::open_file(const std::string& path) {
 }
 
 bool Decoder::open_codec() {
+    if (codec_) return true;
+    if (codec_failed_) return false;
+    codec_failed_ = true; // until it has opened
     const AVStream* st = format_->streams[stream_index_];
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) return false;
-    codec_.reset(avcodec_alloc_context3(codec));
-    if (!codec_ || avcodec_parameters_to_context(codec_.get(), st->codecpar) < 0) return false;
-    codec_->pkt_timebase = st->time_base;
-    codec_->thread_count = 1;
-    if (avcodec_open2(codec_.get(), codec, nullptr) < 0) return false;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), st->codecpar) < 0) return false;
+    context->pkt_timebase = st->time_base;
+    context->thread_count = 1;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return false;
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    return packet_ && frame_;
+    if (!packet_ || !frame_) return false;
+    codec_ = std::move(context);
+    codec_failed_ = false;
+    return true;
 }
 
 std::int64_t Decoder::measure_length(const std::string& path) const {
@@ -135,6 +148,7 @@ bool Decoder::decode_next(std::vector<Sample>& out) {
         first_block_.clear();
         return true;
     }
+    if (!open_codec()) return false; // nothing will ever decode
     const std::size_t start_size = out.size();
     int errors = 0;
     while (!finished_ && out.size() == start_size) {
@@ -216,7 +230,7 @@ void Decoder::seek_to_frame(std::int64_t frame) {
         // A file that cannot seek is decoded again from its start.
         av_seek_frame(format_.get(), -1, 0, AVSEEK_FLAG_BYTE);
     }
-    avcodec_flush_buffers(codec_.get());
+    if (codec_) avcodec_flush_buffers(codec_.get());
     resampler_.reset();
     first_block_.clear();
     input_ended_ = false;

@@ -15,8 +15,10 @@ namespace kelvari::audio {
 
 class Decoder {
 public:
-    // Opens `path` (a regular file), finds its best audio stream and decodes the
-    // first block to prove the file really holds audio. nullptr on any failure.
+    // Opens `path` (a regular file), finds its best audio stream and reads its
+    // length. A file that its content does not clearly name as an audio container
+    // (a raw MP3 or AAC stream, or anything known only by its name) must also
+    // decode its first block. nullptr on any failure.
     static std::unique_ptr<Decoder> open(const std::string& path);
 
     // Length in output frames, from the container and codec headers.
@@ -32,6 +34,7 @@ public:
 private:
     Decoder() = default;
     bool open_file(const std::string& path);
+    // Opens the codec once, on first use; false when it cannot be opened.
     bool open_codec();
     bool make_resampler();
     std::int64_t measure_length(const std::string& path) const;
@@ -60,6 +63,7 @@ private:
     bool position_unknown_ = false;  // after a seek, until the first frame's timestamp
     bool input_ended_ = false;
     bool finished_ = false;
+    bool codec_failed_ = false;
 };
 
 } // namespace kelvari::audio

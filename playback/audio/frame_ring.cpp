@@ -6,12 +6,17 @@
 namespace kelvari::audio {
 
 FrameRing::FrameRing(std::int64_t capacity_frames, std::int64_t history_frames)
-    : samples_(std::size_t(capacity_frames) * kChannels), capacity_(capacity_frames),
-      history_(std::min(history_frames, capacity_frames)) {}
+    : capacity_(capacity_frames), history_(std::min(history_frames, capacity_frames)) {}
 
 void FrameRing::reset(std::int64_t frame) { base_ = read_ = write_ = frame; }
 
+void FrameRing::adopt_storage(std::vector<Sample>&& storage) {
+    if (samples_.empty() && storage.size() == std::size_t(capacity_) * kChannels)
+        samples_ = std::move(storage);
+}
+
 std::int64_t FrameRing::space() const {
+    if (samples_.empty()) return 0;
     return std::max<std::int64_t>(0, capacity_ - history_ - ahead());
 }
 

@@ -16,7 +16,14 @@ namespace kelvari::audio {
 class FrameRing {
 public:
     // `capacity_frames` in all; `history_frames` of it are kept behind the reader.
+    // The ring holds nothing until it has been given its storage: a stream that
+    // is only measured never needs it, and the writer can allocate it outside
+    // the lock that guards the ring.
     FrameRing(std::int64_t capacity_frames, std::int64_t history_frames);
+
+    std::size_t storage_samples() const { return std::size_t(capacity_) * kChannels; }
+    // Takes `storage` (storage_samples() long) unless the ring has storage already.
+    void adopt_storage(std::vector<Sample>&& storage);
 
     // Empties the ring; the next frame written has index `frame`.
     void reset(std::int64_t frame);

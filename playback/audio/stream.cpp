@@ -138,7 +138,9 @@ void Stream::decode_loop() {
     std::uint64_t serial = 0;      // the seek our decoder position belongs to
     bool at_end = false;
 
+    std::vector<Sample> storage(ring_.storage_samples()); // allocated before the lock
     std::unique_lock lock(mutex_);
+    ring_.adopt_storage(std::move(storage));
     while (!stop_) {
         if (serial != seek_serial_) {
             serial = seek_serial_;

@@ -1,0 +1,67 @@
+// Opening a file and measuring its length, as adding files to the playlist
+// does: create the stream, read its length in bytes and seconds, free it.
+// 1000 different files per format; the budget is 1 ms a file for MP3, M4A and OGG.
+#include "audio_library.h"
+#include "bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr int kFiles = 1000;
+
+// kFiles copies of one 3-minute track, under different names.
+std::vector<std::string> library(const std::string& ext, const std::string& codec) {
+    const std::string source = kelvari::bench::make_track("song." + ext, 180, codec);
+    const std::string dir = kelvari::bench::work_dir() + "/library-" + ext;
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) {
+        files.push_back(dir + "/track" + std::to_string(i) + "." + ext);
+        if (!std::filesystem::exists(files.back())) std::filesystem::copy_file(source, files.back());
+    }
+    return files;
+}
+
+void open_and_measure(benchmark::State& state, const std::vector<std::string>& files) {
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const HSTREAM temp = BASS_StreamCreateFile(0, files[next].c_str(), 0, 0, 0);
+        if (temp == 0) {
+            state.SkipWithError("a file did not open");
+            break;
+        }
+        const double seconds = BASS_ChannelBytes2Seconds(temp, BASS_ChannelGetLength(temp, BASS_POS_BYTE));
+        benchmark::DoNotOptimize(seconds);
+        BASS_StreamFree(temp);
+        next = (next + 1) % files.size();
+    }
+}
+
+std::vector<std::string> mp3_files, m4a_files, ogg_files; // made before any timing
+
+void BM_OpenMp3(benchmark::State& state) { open_and_measure(state, mp3_files); }
+void BM_OpenM4a(benchmark::State& state) { open_and_measure(state, m4a_files); }
+void BM_OpenOgg(benchmark::State& state) { open_and_measure(state, ogg_files); }
+BENCHMARK(BM_OpenMp3)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenM4a)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenOgg)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Streams need a running engine; no sound card is needed to measure files.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) return 1;
+    mp3_files = library("mp3", "-c:a libmp3lame -b:a 192k");
+    m4a_files = library("m4a", "-c:a aac -b:a 192k");
+    ogg_files = library("ogg", "-c:a libvorbis -q:a 5");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    BASS_Free();
+    return 0;
+}
