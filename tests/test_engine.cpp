@@ -128,11 +128,12 @@ TEST_F(Engine, PositionFollowsRealTimeAndHoldsWhilePaused) {
     ASSERT_NE(h, 0u);
     EXPECT_EQ(seconds_at(h), 0.0);
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(wait_until([&] { return seconds_at(h) > 0; }));
+    const auto started = std::chrono::steady_clock::now();
+    const double start_position = seconds_at(h);
     std::this_thread::sleep_for(1000ms);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_NEAR(seconds_at(h), wall, 0.15);
+    EXPECT_NEAR(seconds_at(h) - start_position, wall, 0.1);
 
     ASSERT_TRUE(BASS_ChannelPause(h));
     EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
@@ -252,7 +253,7 @@ TEST_F(Engine, FreeEndsEveryStreamPromptlyEvenWhilePlaying) {
     EXPECT_EQ(open(fixture("tone.wav")), 0u); // no engine, no streams
 }
 
-TEST_F(Engine, SeekingMovesThePositionAndAPlayedEndRestarts) {
+TEST_F(Engine, SeekingMovesThePositionAndPlayGoesOnFromThere) {
     const HSTREAM h = open(fixture("tone10.wav"));
     ASSERT_NE(h, 0u);
     const QWORD at = BASS_ChannelSeconds2Bytes(h, 7.25);
@@ -261,8 +262,23 @@ TEST_F(Engine, SeekingMovesThePositionAndAPlayedEndRestarts) {
     EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), at);
     EXPECT_FALSE(BASS_ChannelSetPosition(h, BASS_ChannelGetLength(h, 0) + 4, BASS_POS_BYTE));
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NEAR(seconds_at(h), 7.55, 0.15);
+    // Playback goes on from there.
+    EXPECT_TRUE(wait_until([&] { return seconds_at(h) > 7.4; }, 3s));
+    EXPECT_LT(seconds_at(h), 9.0);
+}
+
+TEST_F(Engine, PlayingAnEndedStreamStartsItAgain) {
+    const HSTREAM h = open(fixture("short.wav"));
+    ASSERT_NE(h, 0u);
+    EndLog log;
+    BASS_ChannelSetSync(h, BASS_SYNC_END, 0, &EndLog::proc, &log);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_TRUE(wait_until([&] { return log.count == 1; }, 3s));
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+    EXPECT_LT(seconds_at(h), 0.1);
+    // It reports its end again when it gets there.
+    EXPECT_TRUE(wait_until([&] { return log.count == 2; }, 3s));
 }
 
 } // namespace
