@@ -32,11 +32,17 @@ double decode_once() {
 }
 
 void BM_DecodeWholeMp3(benchmark::State& state) {
-    for (auto _ : state) state.SetIterationTime(decode_once());
-    state.counters["x_realtime"] = benchmark::Counter(60.0, benchmark::Counter::kIsIterationInvariantRate);
+    for (auto _ : state)
+        state.SetIterationTime(decode_once());
+    state.counters["x_realtime"] =
+        benchmark::Counter(60.0, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_DecodeWholeMp3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeWholeMp3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -48,7 +54,8 @@ int main(int argc, char** argv) {
 
     // The ratio in one run: medians of both, same file, same machine state.
     std::vector<double> ours;
-    for (int i = 0; i < 7; ++i) ours.push_back(decode_once());
+    for (int i = 0; i < 7; ++i)
+        ours.push_back(decode_once());
     std::sort(ours.begin(), ours.end());
     const double ffmpeg = kelvari::bench::median_command_seconds(
         "ffmpeg -nostdin -v quiet -i '" + track() + "' -f null -", 7);

@@ -21,7 +21,8 @@ std::vector<std::string> library(const std::string& ext, const std::string& code
     std::vector<std::string> files;
     for (int i = 0; i < kFiles; ++i) {
         files.push_back(dir + "/track" + std::to_string(i) + "." + ext);
-        if (!std::filesystem::exists(files.back())) std::filesystem::copy_file(source, files.back());
+        if (!std::filesystem::exists(files.back()))
+            std::filesystem::copy_file(source, files.back());
     }
     return files;
 }
@@ -34,7 +35,8 @@ void open_and_measure(benchmark::State& state, const std::vector<std::string>& f
             state.SkipWithError("a file did not open");
             break;
         }
-        const double seconds = BASS_ChannelBytes2Seconds(temp, BASS_ChannelGetLength(temp, BASS_POS_BYTE));
+        const double seconds =
+            BASS_ChannelBytes2Seconds(temp, BASS_ChannelGetLength(temp, BASS_POS_BYTE));
         benchmark::DoNotOptimize(seconds);
         BASS_StreamFree(temp);
         next = (next + 1) % files.size();
@@ -43,12 +45,30 @@ void open_and_measure(benchmark::State& state, const std::vector<std::string>& f
 
 std::vector<std::string> mp3_files, m4a_files, ogg_files; // made before any timing
 
-void BM_OpenMp3(benchmark::State& state) { open_and_measure(state, mp3_files); }
-void BM_OpenM4a(benchmark::State& state) { open_and_measure(state, m4a_files); }
-void BM_OpenOgg(benchmark::State& state) { open_and_measure(state, ogg_files); }
-BENCHMARK(BM_OpenMp3)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenM4a)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenOgg)->Iterations(kFiles)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_OpenMp3(benchmark::State& state) {
+    open_and_measure(state, mp3_files);
+}
+void BM_OpenM4a(benchmark::State& state) {
+    open_and_measure(state, m4a_files);
+}
+void BM_OpenOgg(benchmark::State& state) {
+    open_and_measure(state, ogg_files);
+}
+BENCHMARK(BM_OpenMp3)
+    ->Iterations(kFiles)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenM4a)
+    ->Iterations(kFiles)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenOgg)
+    ->Iterations(kFiles)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -30,11 +30,11 @@ inline std::string muxer_for(const std::string& path) {
 inline std::string make_track(const std::string& name, double seconds, const std::string& codec) {
     const std::string path = work_dir() + "/" + name;
     if (std::filesystem::exists(path)) return path;
-    const std::string cmd =
-        "ffmpeg -nostdin -v error -y -f lavfi -i \"aevalsrc=0.4*sin(2*PI*(220+200*t)*t)+0.1*(random(0)-0.5)|"
-        "0.4*sin(2*PI*(330+100*t)*t)+0.1*(random(1)-0.5):s=44100:d=" +
-        std::to_string(seconds) + "\" " + codec + " -f " + muxer_for(path) +
-        " '" + path + ".part'";
+    const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                            "\"aevalsrc=0.4*sin(2*PI*(220+200*t)*t)+0.1*(random(0)-0.5)|"
+                            "0.4*sin(2*PI*(330+100*t)*t)+0.1*(random(1)-0.5):s=44100:d=" +
+                            std::to_string(seconds) + "\" " + codec + " -f " + muxer_for(path) +
+                            " '" + path + ".part'";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("could not run: " + cmd);
     std::filesystem::rename(path + ".part", path);
     return path;
@@ -46,7 +46,8 @@ inline double median_command_seconds(const std::string& cmd, int runs) {
     for (int i = 0; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("could not run: " + cmd);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

@@ -20,9 +20,13 @@ namespace {
 
 constexpr double kBytesPerSecond = 44100.0 * 4;
 
-double seconds_at(HSTREAM h) { return double(BASS_ChannelGetPosition(h, BASS_POS_BYTE)) / kBytesPerSecond; }
+double seconds_at(HSTREAM h) {
+    return double(BASS_ChannelGetPosition(h, BASS_POS_BYTE)) / kBytesPerSecond;
+}
 
-HSTREAM open(const std::string& path) { return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0); }
+HSTREAM open(const std::string& path) {
+    return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+}
 
 class Engine : public ::testing::Test {
 protected:
@@ -39,7 +43,8 @@ protected:
     void TearDown() override {
         BASS_Free();
         // Every thread the engine started has been joined.
-        EXPECT_TRUE(wait_until([&] { return kelvari::test::thread_count() <= threads_before_; }, 2s));
+        EXPECT_TRUE(
+            wait_until([&] { return kelvari::test::thread_count() <= threads_before_; }, 2s));
     }
     int threads_before_ = 0;
 };
@@ -68,8 +73,8 @@ TEST_F(Engine, VersionAndASecondInit) {
 }
 
 TEST_F(Engine, EveryFormatOpensWithItsLengthAndPlays) {
-    for (const char* name : {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma",
-                             "tone.m4a", "tone.ogg", "tone.flac"}) {
+    for (const char* name : {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma", "tone.m4a",
+                             "tone.ogg", "tone.flac"}) {
         SCOPED_TRACE(name);
         const HSTREAM h = open(fixture(name));
         ASSERT_GE(h, 45u);
@@ -132,7 +137,8 @@ TEST_F(Engine, PositionFollowsRealTimeAndHoldsWhilePaused) {
     const auto started = std::chrono::steady_clock::now();
     const double start_position = seconds_at(h);
     std::this_thread::sleep_for(1000ms);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_NEAR(seconds_at(h) - start_position, wall, 0.1);
 
     ASSERT_TRUE(BASS_ChannelPause(h));
@@ -181,7 +187,8 @@ TEST_F(Engine, SpectrumOfWhatPlays) {
     ASSERT_TRUE(BASS_ChannelPlay(tone, 0) && BASS_ChannelPlay(quiet, 0));
     std::this_thread::sleep_for(300ms);
     float mags[513];
-    for (auto [flag, bins, peak] : {std::tuple{BASS_DATA_FFT256, 128, 6}, {BASS_DATA_FFT1024, 512, 23}}) {
+    for (auto [flag, bins, peak] :
+         {std::tuple{BASS_DATA_FFT256, 128, 6}, {BASS_DATA_FFT1024, 512, 23}}) {
         std::fill(std::begin(mags), std::end(mags), -1.0f);
         ASSERT_EQ(BASS_ChannelGetData(tone, mags, flag), DWORD(bins * 4));
         EXPECT_EQ(std::max_element(mags, mags + bins) - mags, peak);

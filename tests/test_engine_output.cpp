@@ -66,7 +66,8 @@ protected:
     std::vector<std::int16_t> play_to_end(HSTREAM h, const std::function<void()>& meanwhile = {}) {
         static std::atomic<int> ends;
         ends = 0;
-        BASS_ChannelSetSync(h, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
+        BASS_ChannelSetSync(
+            h, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
         EXPECT_TRUE(BASS_ChannelPlay(h, 0));
         if (meanwhile) meanwhile();
         EXPECT_TRUE(wait_until([] { return ends > 0; }, 10s));

@@ -33,7 +33,8 @@ TEST(FrameRing, KeepsOrderAcrossTheWrapAndLeavesTheHistoryAlone) {
         auto in = frames_from(next, 10);
         ASSERT_EQ(ring.write(in.data(), 10), 10);
         ASSERT_EQ(ring.read(out.data(), 7), 7);
-        for (int i = 0; i < 7; ++i) EXPECT_EQ(out[2 * i], Sample(next + i));
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(out[2 * i], Sample(next + i));
         ASSERT_EQ(ring.read(out.data(), 16), 3); // only what was written
         next += 10;
     }

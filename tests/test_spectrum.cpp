@@ -16,7 +16,8 @@ namespace {
 std::vector<Sample> stereo_sine(double hz, double amplitude, int frames) {
     std::vector<Sample> s;
     for (int i = 0; i < frames; ++i) {
-        const auto v = Sample(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * i / 44100)));
+        const auto v = Sample(
+            std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * i / 44100)));
         s.push_back(v);
         s.push_back(v);
     }
@@ -46,7 +47,8 @@ TEST(Spectrum, ToneLandsOnItsBin) {
         EXPECT_EQ(peak - mags.begin(), c.peak_bin) << c.size << " " << c.hz;
         EXPECT_GE(*peak, c.min_peak);
         EXPECT_LE(*peak, 1.0f);
-        for (float m : mags) EXPECT_GE(m, 0.0f);
+        for (float m : mags)
+            EXPECT_GE(m, 0.0f);
     }
 }
 

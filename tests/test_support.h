@@ -89,14 +89,16 @@ inline bool wait_until(const std::function<bool()>& done,
 // Threads of this process now.
 inline int thread_count() {
     int n = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
     return n;
 }
 
 inline void write_random_bytes(const std::string& path, std::size_t bytes, unsigned seed) {
     std::mt19937 rng(seed);
     std::string data(bytes, '\0');
-    for (auto& c : data) c = char(rng() & 0xFF);
+    for (auto& c : data)
+        c = char(rng() & 0xFF);
     std::ofstream(path, std::ios::binary) << data;
 }
 

@@ -25,8 +25,7 @@ std::unique_ptr<Engine> engine; // guarded by engine_lock
 
 constexpr DWORD kVersion = 0x02040000;
 
-template <typename Fn, typename Result>
-Result with_stream(DWORD handle, Result failure, Fn&& fn) {
+template <typename Fn, typename Result> Result with_stream(DWORD handle, Result failure, Fn&& fn) {
     std::shared_lock lock(engine_lock);
     if (!engine) return failure;
     auto stream = engine->find(handle);
@@ -36,7 +35,9 @@ Result with_stream(DWORD handle, Result failure, Fn&& fn) {
 
 } // namespace
 
-DWORD BASS_GetVersion() { return kVersion; }
+DWORD BASS_GetVersion() {
+    return kVersion;
+}
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, void*, const void*) {
     // Only the default device, in the one format the engine speaks.
@@ -106,9 +107,8 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
 }
 
 double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
-    return with_stream(handle, -1.0, [pos](auto&) {
-        return double(pos / kBytesPerFrame) / kSampleRate;
-    });
+    return with_stream(handle, -1.0,
+                       [pos](auto&) { return double(pos / kBytesPerFrame) / kSampleRate; });
 }
 
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {

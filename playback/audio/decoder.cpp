@@ -71,8 +71,7 @@ bool Decoder::open_file(const std::string& path) {
     // formats already name the codec and the length.
     if (!known) {
         if (avformat_find_stream_info(format_.get(), nullptr) < 0) return false;
-        stream_index_ =
-            av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        stream_index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     }
     if (stream_index_ < 0) return false;
     for (unsigned i = 0; i < format_->nb_streams; ++i)
@@ -189,8 +188,8 @@ void Decoder::convert(const AVFrame* frame, std::vector<Sample>& out) {
         if (position_unknown_) {
             // First frame after a seek: its timestamp says where we landed.
             const AVStream* st = format_->streams[stream_index_];
-            std::int64_t pts = frame->pts != AV_NOPTS_VALUE ? frame->pts
-                                                            : frame->best_effort_timestamp;
+            std::int64_t pts =
+                frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
             if (pts != AV_NOPTS_VALUE) {
                 if (st->start_time != AV_NOPTS_VALUE) pts -= st->start_time;
                 next_frame_ = av_rescale_q(pts, st->time_base, kOutputTimeBase);
@@ -207,10 +206,9 @@ void Decoder::convert(const AVFrame* frame, std::vector<Sample>& out) {
     if (capacity <= 0) return;
     convert_buffer_.resize(std::size_t(capacity) * kChannels);
     auto* dst = reinterpret_cast<std::uint8_t*>(convert_buffer_.data());
-    int produced = swr_convert(resampler_.get(), &dst, capacity,
-                               frame ? const_cast<const std::uint8_t**>(frame->extended_data)
-                                     : nullptr,
-                               in_frames);
+    int produced = swr_convert(
+        resampler_.get(), &dst, capacity,
+        frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, in_frames);
     if (produced > 0) append_skipping(convert_buffer_.data(), produced, out);
 }
 

@@ -22,9 +22,8 @@ std::unique_ptr<Engine> Engine::start() {
     av_log_set_level(AV_LOG_QUIET);
     // SDL's period is a 16-bit sample count, so this holds any block it asks for.
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
-    engine->output_ = Output::open([e = engine.get()](Sample* block, int frames) {
-        e->mix(block, frames);
-    });
+    engine->output_ =
+        Output::open([e = engine.get()](Sample* block, int frames) { e->mix(block, frames); });
     if (!engine->output_) return nullptr;
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
     return engine;
@@ -48,7 +47,8 @@ HSTREAM Engine::open_stream(const std::string& path) {
     if (!decoder) return 0;
     std::lock_guard lock(streams_mutex_);
     HSTREAM handle = next_handle_++;
-    while (handle < kFirstValidHandle || streams_.count(handle)) handle = next_handle_++;
+    while (handle < kFirstValidHandle || streams_.count(handle))
+        handle = next_handle_++;
     streams_.emplace(handle, std::make_shared<Stream>(handle, std::move(decoder)));
     return handle;
 }
@@ -112,12 +112,15 @@ void Engine::report_loop() {
         {
             std::lock_guard lock(streams_mutex_);
             streams.clear();
-            for (auto& [handle, stream] : streams_) streams.push_back(stream);
+            for (auto& [handle, stream] : streams_)
+                streams.push_back(stream);
         }
         reports.clear();
-        for (auto& stream : streams) stream->take_end_reports(reports);
+        for (auto& stream : streams)
+            stream->take_end_reports(reports);
         streams.clear(); // a stream freed meanwhile is destroyed here, not under a lock
-        for (const auto& r : reports) r.proc(r.sync, r.channel, 0, r.user);
+        for (const auto& r : reports)
+            r.proc(r.sync, r.channel, 0, r.user);
     }
 }
 

@@ -53,7 +53,7 @@ private:
 
     mutable std::mutex streams_mutex_;
     std::map<HSTREAM, std::shared_ptr<Stream>> streams_; // guarded by streams_mutex_
-    HSTREAM next_handle_ = 0x10000;                       // guarded by streams_mutex_
+    HSTREAM next_handle_ = 0x10000;                      // guarded by streams_mutex_
     std::atomic<HSYNC> next_sync_{0x10000};
 
     std::mutex spectrum_mutex_;

@@ -8,7 +8,9 @@ namespace kelvari::audio {
 FrameRing::FrameRing(std::int64_t capacity_frames, std::int64_t history_frames)
     : capacity_(capacity_frames), history_(std::min(history_frames, capacity_frames)) {}
 
-void FrameRing::reset(std::int64_t frame) { base_ = read_ = write_ = frame; }
+void FrameRing::reset(std::int64_t frame) {
+    base_ = read_ = write_ = frame;
+}
 
 void FrameRing::adopt_storage(std::vector<Sample>&& storage) {
     if (samples_.empty() && storage.size() == std::size_t(capacity_) * kChannels)
@@ -20,7 +22,9 @@ std::int64_t FrameRing::space() const {
     return std::max<std::int64_t>(0, capacity_ - history_ - ahead());
 }
 
-std::int64_t FrameRing::oldest() const { return std::max(base_, write_ - capacity_); }
+std::int64_t FrameRing::oldest() const {
+    return std::max(base_, write_ - capacity_);
+}
 
 std::int64_t FrameRing::write(const Sample* samples, std::int64_t frames) {
     const std::int64_t n = std::min(frames, space());

@@ -46,10 +46,13 @@ struct Spectrum::Plan {
     std::unique_ptr<std::remove_pointer_t<fftwf_plan>, PlanDestroy> plan;
 };
 
-Spectrum::Spectrum() : small_(std::make_unique<Plan>(kSmall)), large_(std::make_unique<Plan>(kLarge)) {}
+Spectrum::Spectrum()
+    : small_(std::make_unique<Plan>(kSmall)), large_(std::make_unique<Plan>(kLarge)) {}
 Spectrum::~Spectrum() = default;
 
-Spectrum::Plan& Spectrum::plan_for(int size) { return size == kSmall ? *small_ : *large_; }
+Spectrum::Plan& Spectrum::plan_for(int size) {
+    return size == kSmall ? *small_ : *large_;
+}
 
 void Spectrum::magnitudes(int size, const Sample* frames, float* out) {
     Plan& p = plan_for(size);

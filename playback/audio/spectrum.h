@@ -15,7 +15,7 @@ namespace kelvari::audio {
 
 class Spectrum {
 public:
-    static constexpr int kSmall = 256; // 128 magnitudes
+    static constexpr int kSmall = 256;  // 128 magnitudes
     static constexpr int kLarge = 1024; // 512 magnitudes
 
     Spectrum();

@@ -5,9 +5,9 @@
 namespace kelvari::audio {
 namespace {
 
-constexpr std::int64_t kRingFrames = 1 << 17;      // about 3 s in all
-constexpr std::int64_t kHistoryFrames = 1 << 14;   // kept behind the reader for capture
-constexpr std::int64_t kAheadFrames = kSampleRate; // decode about a second ahead...
+constexpr std::int64_t kRingFrames = 1 << 17;           // about 3 s in all
+constexpr std::int64_t kHistoryFrames = 1 << 14;        // kept behind the reader for capture
+constexpr std::int64_t kAheadFrames = kSampleRate;      // decode about a second ahead...
 constexpr std::int64_t kRefillFrames = kSampleRate / 2; // ...and refill below half a second
 // The device has played a block by the time it asks for the one after next.
 constexpr int kPeriodsUntilHeard = 2;
@@ -52,16 +52,20 @@ bool Stream::pause() {
 DWORD Stream::activity() const {
     std::lock_guard lock(mutex_);
     switch (state_) {
-    case State::Playing: return BASS_ACTIVE_PLAYING;
-    case State::Paused: return BASS_ACTIVE_PAUSED;
-    default: return BASS_ACTIVE_STOPPED;
+    case State::Playing:
+        return BASS_ACTIVE_PLAYING;
+    case State::Paused:
+        return BASS_ACTIVE_PAUSED;
+    default:
+        return BASS_ACTIVE_STOPPED;
     }
 }
 
 std::int64_t Stream::audible_locked(Clock::time_point now) const {
     if (state_ != State::Playing || last_block_frames_ == 0) return ring_.read_index();
     const auto elapsed = std::chrono::duration<double>(now - last_block_time_).count();
-    const auto heard = std::min<std::int64_t>(last_block_frames_, std::int64_t(elapsed * kSampleRate));
+    const auto heard =
+        std::min<std::int64_t>(last_block_frames_, std::int64_t(elapsed * kSampleRate));
     return ring_.read_index() - last_block_frames_ + heard;
 }
 

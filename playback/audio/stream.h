@@ -89,9 +89,9 @@ private:
     bool decoder_waiting_ = false;  // the decoder thread sleeps on a full ring
     std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
     std::int64_t seek_target_ = 0;
-    bool decoded_end_ = false;      // the decoder has delivered the last frame
-    int callbacks_after_last_ = 0;  // device periods since the last frame was handed over
-    int last_block_frames_ = 0;     // frames handed over in the latest callback...
+    bool decoded_end_ = false;            // the decoder has delivered the last frame
+    int callbacks_after_last_ = 0;        // device periods since the last frame was handed over
+    int last_block_frames_ = 0;           // frames handed over in the latest callback...
     Clock::time_point last_block_time_{}; // ...and when
     std::vector<EndReport> syncs_;
     bool end_pending_ = false;
