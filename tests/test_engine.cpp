@@ -107,6 +107,28 @@ TEST_F(Engine, WhatCannotBeDecodedGivesNoStream) {
     EXPECT_EQ(kelvari::test::thread_count(), threads); // nothing left running
 }
 
+TEST_F(Engine, PathsAreFileNamesNeverUrls) {
+    // Names that FFmpeg would read as a protocol, a pipe list or an escape if the
+    // path were handed over as a URL.
+    kelvari::test::TempDir dir;
+    const std::string names[] = {"http:tone.wav", "concat:a|b.wav", "say \"hi\" 50%20 #1.wav",
+                                 "歌曲 – ünïcode.wav", "pipe:0"};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.file("").c_str()), 0); // relative names too
+    for (const auto& name : names) {
+        std::filesystem::copy_file(fixture("tone.wav"), name);
+        for (const auto& path : {name, dir.file(name)}) {
+            const HSTREAM h = open(path);
+            EXPECT_NE(h, 0u) << path;
+            EXPECT_NEAR(BASS_ChannelBytes2Seconds(h, BASS_ChannelGetLength(h, 0)), 3.0, 0.01);
+            BASS_StreamFree(h);
+        }
+    }
+    EXPECT_EQ(open("pipe:1.wav"), 0u); // no such file here, and never standard input
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(Engine, FileWithoutReadPermissionGivesNoStream) {
     const auto path = fixture("unreadable.wav");
     if (geteuid() != 0) {
