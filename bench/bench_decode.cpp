@@ -59,15 +59,15 @@ int main(int argc, char** argv) {
     std::sort(ours.begin(), ours.end());
     const double ffmpeg = kelvari::bench::median_command_seconds(
         "ffmpeg -nostdin -v quiet -i '" + track() + "' -f null -", 7);
-    // The program's own start-up, measured on a file of a tenth of a second.
-    const std::string tiny = kelvari::bench::make_track("tiny.mp3", 0.1, "-c:a libmp3lame");
-    const double startup = kelvari::bench::median_command_seconds(
-        "ffmpeg -nostdin -v quiet -i '" + tiny + "' -f null -", 7);
+    // ffmpeg's own account of its decoding loop, without the program's start-up.
+    const double loop = kelvari::bench::median_ffmpeg_rtime(track(), 7);
     const double median = ours[ours.size() / 2];
-    std::printf("\nour decode of 60 s MP3:      %.1f ms (median of 7)\n", median * 1e3);
-    std::printf("ffmpeg -f null, same file:   %.1f ms (median of 7; its start-up alone %.1f ms)\n",
-                ffmpeg * 1e3, startup * 1e3);
-    std::printf("speed ratio ours/ffmpeg:     %.2f (budget >= 0.9)\n", ffmpeg / median);
-    std::printf("without ffmpeg's start-up:   %.2f\n", (ffmpeg - startup) / median);
+    std::printf("\nour decode of 60 s MP3:          %.1f ms (median of 7)\n", median * 1e3);
+    std::printf("ffmpeg -f null, same file:       %.1f ms (whole command, median of 7)\n",
+                ffmpeg * 1e3);
+    std::printf("speed ratio ours/ffmpeg:         %.2f (budget >= 0.9)\n", ffmpeg / median);
+    std::printf("ffmpeg's decoding loop alone:    %.1f ms (its -benchmark rtime, median of 7)\n",
+                loop * 1e3);
+    std::printf("speed ratio against that loop:   %.2f\n", loop / median);
     return 0;
 }

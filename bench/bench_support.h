@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +52,25 @@ inline double median_command_seconds(const std::string& cmd, int runs) {
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Median of the "rtime" that `ffmpeg -benchmark` reports for decoding `path`
+// to nothing: its decoding loop alone, without the program's start-up.
+inline double median_ffmpeg_rtime(const std::string& path, int runs) {
+    std::vector<double> times;
+    const std::string cmd =
+        "ffmpeg -nostdin -hide_banner -benchmark -i '" + path + "' -f null - 2>&1";
+    for (int i = 0; i < runs; ++i) {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+        if (!pipe) throw std::runtime_error("could not run: " + cmd);
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe.get())) {
+            if (const char* r = std::strstr(line, "rtime=")) times.push_back(std::atof(r + 6));
+        }
+    }
+    if (times.empty()) throw std::runtime_error("ffmpeg printed no rtime");
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
