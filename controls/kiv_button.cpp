@@ -1,0 +1,203 @@
+#include "kiv_button.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace kelvari::controls {
+
+TKivButton::TKivButton(QWidget* owner) : QWidget(owner) {
+    resize(105, 105);
+    MYTIME.setInterval(10);
+    MYTIME.setTimerType(Qt::PreciseTimer);
+    connect(&MYTIME, &QTimer::timeout, this, &TKivButton::anishow);
+    setAttribute(Qt::WA_Hover, false);
+}
+
+void TKivButton::SetPicture(const KivPicture& value) {
+    FPicture = value;
+    if (FPicture.isBitmap()) FPicture.bitmap() = FPicture.bitmap().convertToFormat(QImage::Format_RGB888);
+    if (FPicture.width() > 0 && FPicture.height() > 0) {
+        resize(FPicture.width() / 4, FPicture.height());
+        FAni = true;
+    }
+}
+
+void TKivButton::SetText(const QString& value) {
+    FMYText = value;
+    Paint();
+}
+void TKivButton::SetTextColor(std::uint32_t value) {
+    FMYTextColor = value;
+    Paint();
+}
+void TKivButton::SetTextSize(int value) {
+    FMYTextSize = value;
+    Paint();
+}
+void TKivButton::SetTextLeft_Space(int value) {
+    FMYTextLeft_Space = value;
+    Paint();
+}
+void TKivButton::SetTextTop_Space(int value) {
+    FMYTextTop_Space = value;
+    Paint();
+}
+
+QImage* TKivButton::GetCanvas() {
+    if (FPicture.isEmpty() && !FPicture.isBitmap()) {
+        QImage blank(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB888);
+        blank.fill(Qt::white);
+        FPicture = KivPicture(blank);
+    }
+    if (!FPicture.isBitmap()) throw std::runtime_error("Can only modify an image if it contains a bitmap");
+    return &FPicture.bitmap();
+}
+
+void TKivButton::resizeEvent(QResizeEvent*) {
+    QImage grown(size(), QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    QPainter(&grown).drawImage(0, 0, surface_);
+    surface_ = grown;
+}
+
+void TKivButton::drawImage(const QImage& image) {
+    QPainter(&surface_).drawImage(0, 0, image);
+    drawn_since_paint_ = true;
+    update();
+}
+
+void TKivButton::drawFrame(int k) {
+    if (!FPicture.isBitmap() || FPicture.isEmpty()) return;
+    const int w = FPicture.width() / 4;
+    const int h = FPicture.height();
+    if (w <= 0) return;
+    drawImage(FPicture.bitmap().copy(k * w, 0, w, h));
+}
+
+void TKivButton::writeText() {
+    if (FMYText.isEmpty()) return;
+    QPainter p(&surface_);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(std::max(FMYTextSize, 1));
+    p.setFont(font);
+    p.setPen(QColor(int(FMYTextColor & 0xFF), int((FMYTextColor >> 8) & 0xFF),
+                    int((FMYTextColor >> 16) & 0xFF)));
+    const QFontMetrics metrics(font);
+    const int tw = metrics.horizontalAdvance(FMYText);
+    const int th = metrics.height();
+    const int x = width() / 2 - tw / 2 + FMYTextLeft_Space;
+    const int y = height() / 2 - th / 2 + FMYTextTop_Space;
+    p.drawText(x, y + metrics.ascent(), FMYText);
+    drawn_since_paint_ = true;
+    update();
+}
+
+void TKivButton::Paint() {
+    if (!isVisible()) return;
+    surface_.fill(Qt::transparent); // the parent's background shows around the picture
+    drawFrame(isEnabled() ? 0 : 3);
+    writeText();
+    drawn_since_paint_ = true;
+    update();
+}
+
+void TKivButton::paintEvent(QPaintEvent*) {
+    // Asked by the window system rather than by one of our own handlers: the
+    // rest picture, whatever the pointer is doing.
+    if (!drawn_since_paint_) Paint();
+    drawn_since_paint_ = false;
+    QPainter(this).drawImage(0, 0, surface_);
+}
+
+void TKivButton::pointerCrossed(bool entering) {
+    if (FAni && isEnabled()) {
+        // The fade draws the picture, starting from the level reached.
+        Fenter = entering;
+        Fleave = !entering;
+        MYTIME.start();
+    } else if (isEnabled()) {
+        drawFrame(entering ? 1 : 0);
+    }
+    writeText();
+    const Event& handler = entering ? FOnMouseEnter : FOnMouseLeave;
+    if (handler) handler(this);
+}
+
+void TKivButton::enterEvent(QEnterEvent* event) {
+    pointerCrossed(true);
+    QWidget::enterEvent(event);
+}
+
+void TKivButton::leaveEvent(QEvent* event) {
+    pointerCrossed(false);
+    QWidget::leaveEvent(event);
+}
+
+void TKivButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    MYTIME.stop();
+    Fenter = false;
+    Fleave = false;
+    FCount = 255;
+    drawFrame(2);
+    writeText();
+    emit mouseDown(event);
+}
+
+void TKivButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    MYTIME.stop();
+    Fenter = false;
+    Fleave = false;
+    drawFrame(1);
+    writeText();
+    // The click handler sees the hover frame already drawn.
+    if (rect().contains(event->position().toPoint())) emit clicked();
+    emit mouseUp(event);
+}
+
+void TKivButton::copyFromStrip(int left, QImage& into) const {
+    into.fill(0);
+    if (!FPicture.isBitmap()) return;
+    const QImage& strip = FPicture.bitmap();
+    const int columns = std::min(into.width(), strip.width() - left);
+    const int rows = std::min(into.height(), strip.height());
+    for (int y = 0; y < rows && columns > 0; ++y)
+        std::memcpy(into.scanLine(y), strip.constScanLine(y) + std::size_t(left) * 3,
+                    std::size_t(columns) * 3);
+}
+
+void TKivButton::anishow() {
+    // The work images are only reallocated when the control's size changes.
+    if (Fbmp1.size() != size()) Fbmp1 = QImage(size(), QImage::Format_RGB888);
+    if (Fbmp2.size() != size()) Fbmp2 = QImage(size(), QImage::Format_RGB888);
+    copyFromStrip(0, Fbmp1);
+    copyFromStrip(width(), Fbmp2);
+    if (Fenter || Fleave) {
+        AlphaBlend1(Table, Fbmp2, Fbmp1, std::clamp(FCount, 0, 255));
+        drawImage(Fbmp1);
+        writeText();
+        FCount += Fenter ? 10 : -10;
+    }
+    if (FCount < 0 || FCount > 255) {
+        if (Fenter) {
+            FCount = 255;
+            drawFrame(1);
+        } else {
+            FCount = 0;
+            drawFrame(0);
+        }
+        writeText();
+        MYTIME.stop();
+        Fenter = false;
+        Fleave = false;
+    }
+}
+
+} // namespace kelvari::controls

@@ -1,0 +1,5 @@
+#include "resources.h"
+
+#include <QtGlobal>
+
+void kelvari::resources::load() {}

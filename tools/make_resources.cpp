@@ -1,0 +1,155 @@
+// Draws the program's pictures and writes them under resources/: the six
+// 16 x 16 playlist icons, the four 128 x 32 button strips and the window icon.
+// Run by hand after a change here; its output is committed.
+//
+//   build/tools/make_resources resources
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Symbol = std::function<void(QPainter&)>; // drawn on a 32 x 32 frame in white
+
+// Four frames of a round button: normal, hover, pressed, disabled.
+QImage button_strip(const Symbol& symbol) {
+    const QColor faces[4] = {QColor(0xF0, 0x8A, 0x1C), QColor(0xFF, 0xB8, 0x48),
+                             QColor(0x9A, 0x1E, 0x14), QColor(0x8E, 0x8E, 0x8E)};
+    QImage strip(128, 32, QImage::Format_RGB888);
+    strip.fill(QColor(0xF0, 0xF0, 0xF0)); // the window's button face around the circle
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int k = 0; k < 4; ++k) {
+        p.save();
+        p.translate(32 * k, 0);
+        QRadialGradient shade(QPointF(12, 10), 20);
+        shade.setColorAt(0, faces[k].lighter(125));
+        shade.setColorAt(1, faces[k]);
+        p.setPen(QPen(faces[k].darker(140), 1));
+        p.setBrush(shade);
+        p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        symbol(p);
+        p.restore();
+    }
+    return strip;
+}
+
+void triangle(QPainter& p, double x0, double x1, double y_mid, double half) {
+    p.drawPolygon(QPolygonF({QPointF(x0, y_mid - half), QPointF(x1, y_mid), QPointF(x0, y_mid + half)}));
+}
+
+QImage icon(const std::function<void(QPainter&)>& draw) {
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return img;
+}
+
+QImage window_icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QLinearGradient gold(0, 0, 0, 32);
+    gold.setColorAt(0, QColor(0xFF, 0xC8, 0x3C));
+    gold.setColorAt(1, QColor(0xE0, 0x78, 0x10));
+    QPainterPath wave;
+    for (int x = 0; x <= 30; ++x) {
+        const double t = x / 30.0;
+        const double y = 16 - 12 * std::sin(t * 2 * M_PI * 1.5) * std::sin(t * M_PI);
+        x == 0 ? wave.moveTo(1 + x, y) : wave.lineTo(1 + x, y);
+    }
+    p.setPen(QPen(QBrush(gold), size <= 16 ? 3.5 : 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(wave);
+    return img;
+}
+
+bool save(const QImage& img, const QString& path) {
+    if (img.save(path)) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
+    QDir().mkpath(out);
+    bool ok = true;
+
+    // Transport buttons.
+    ok &= save(button_strip([](QPainter& p) { triangle(p, 12, 23, 16, 7); }), out + "/play.bmp");
+    ok &= save(button_strip([](QPainter& p) {
+                   p.drawRect(QRectF(10.5, 9, 4, 14));
+                   p.drawRect(QRectF(17.5, 9, 4, 14));
+               }),
+               out + "/pause.bmp");
+    ok &= save(button_strip([](QPainter& p) {
+                   p.drawRect(QRectF(9, 10, 3, 12));
+                   triangle(p, 22, 12, 16, 6);
+               }),
+               out + "/previous.bmp");
+    ok &= save(button_strip([](QPainter& p) {
+                   triangle(p, 10, 20, 16, 6);
+                   p.drawRect(QRectF(20, 10, 3, 12));
+               }),
+               out + "/next.bmp");
+
+    // Playlist buttons.
+    const QColor green(0x2E, 0x9E, 0x3A), red(0xD8, 0x22, 0x22);
+    ok &= save(icon([&](QPainter& p) {
+                   p.fillRect(QRectF(6.5, 2, 3, 12), green);
+                   p.fillRect(QRectF(2, 6.5, 12, 3), green);
+               }),
+               out + "/plus.png");
+    ok &= save(icon([&](QPainter& p) { p.fillRect(QRectF(2, 6.5, 12, 3), red); }), out + "/minus.png");
+    ok &= save(icon([](QPainter& p) {
+                   const QColor metal(0x60, 0x6A, 0x74);
+                   p.fillRect(QRectF(2, 3, 12, 2), metal);
+                   p.fillRect(QRectF(6, 1.5, 4, 1.5), metal);
+                   p.setPen(QPen(metal, 1.2));
+                   p.setBrush(QColor(0xB8, 0xC2, 0xCC));
+                   p.drawPolygon(QPolygonF({QPointF(3.5, 6), QPointF(12.5, 6), QPointF(11.5, 15), QPointF(4.5, 15)}));
+                   p.drawLine(QPointF(6.5, 8), QPointF(6.8, 13));
+                   p.drawLine(QPointF(9.5, 8), QPointF(9.2, 13));
+               }),
+               out + "/trash.png");
+    const auto arrow = [&](bool up) {
+        return icon([&, up](QPainter& p) {
+            if (!up) p.translate(0, 16), p.scale(1, -1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(red);
+            p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(10.5, 8), QPointF(10.5, 14.5),
+                                     QPointF(5.5, 14.5), QPointF(5.5, 8), QPointF(1.5, 8)}));
+        });
+    };
+    ok &= save(arrow(true), out + "/up.png");
+    ok &= save(arrow(false), out + "/down.png");
+    ok &= save(icon([](QPainter& p) {
+                   p.setPen(QPen(QColor(0xB0, 0x80, 0x10), 1));
+                   p.setBrush(QColor(0xF0, 0xC0, 0x30));
+                   p.drawRect(QRectF(1.5, 3.5, 6, 3));
+                   p.setBrush(QColor(0xFF, 0xD8, 0x50));
+                   p.drawRect(QRectF(1.5, 5.5, 13, 9));
+               }),
+               out + "/folder.png");
+
+    // The window's icon.
+    ok &= save(window_icon(16), out + "/kelvari-16.png");
+    ok &= save(window_icon(32), out + "/kelvari-32.png");
+    return ok ? 0 : 1;
+}
