@@ -1,15 +1,25 @@
-// Kelvari's entry point. The main window is not built yet: for now the program
-// checks that the audio engine starts on the default output device and says so.
-#include "audio_library.h"
+// Kelvari's entry point: one application, one main window.
+#include "kelvari_application.h"
+#include "main_window.h"
+#include "message_boxes.h"
+#include "resources.h"
 
-#include <cstdio>
+#include <sys/prctl.h>
 
-int main() {
-    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
-        std::fputs("Kelvari: 初始化错误 (no audio output device could be opened)\n", stderr);
-        return 1;
-    }
-    std::puts("Kelvari: the audio engine started. The main window is not built yet.");
-    BASS_Free();
-    return 0;
+int main(int argc, char** argv) {
+    // No debugger may attach to the player, and it leaves no core dump.
+    prctl(PR_SET_DUMPABLE, 0);
+
+    kelvari::app::KelvariApplication app(argc, argv);
+    QApplication::setApplicationName(kelvari::app::kAppTitle);
+    QIcon icon;
+    icon.addFile(kelvari::resources::path("kelvari-16.png"), QSize(16, 16));
+    icon.addFile(kelvari::resources::path("kelvari-32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    kelvari::app::QtMessageBoxes boxes;
+    kelvari::app::TForm1 Form1({&boxes});
+    boxes.setOwner(&Form1);
+    Form1.show();
+    return app.exec();
 }

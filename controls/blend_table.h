@@ -16,7 +16,9 @@ namespace kelvari::controls {
 class BlendTable {
 public:
     BlendTable();
-    std::int32_t at(int a, int d) const { return entries_[std::size_t(a) * 511 + std::size_t(d + 255)]; }
+    std::int32_t at(int a, int d) const {
+        return entries_[std::size_t(a) * 511 + std::size_t(d + 255)];
+    }
 
 private:
     std::vector<std::int32_t> entries_;

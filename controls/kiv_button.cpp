@@ -20,7 +20,8 @@ TKivButton::TKivButton(QWidget* owner) : QWidget(owner) {
 
 void TKivButton::SetPicture(const KivPicture& value) {
     FPicture = value;
-    if (FPicture.isBitmap()) FPicture.bitmap() = FPicture.bitmap().convertToFormat(QImage::Format_RGB888);
+    if (FPicture.isBitmap())
+        FPicture.bitmap() = FPicture.bitmap().convertToFormat(QImage::Format_RGB888);
     if (FPicture.width() > 0 && FPicture.height() > 0) {
         resize(FPicture.width() / 4, FPicture.height());
         FAni = true;
@@ -54,7 +55,8 @@ QImage* TKivButton::GetCanvas() {
         blank.fill(Qt::white);
         FPicture = KivPicture(blank);
     }
-    if (!FPicture.isBitmap()) throw std::runtime_error("Can only modify an image if it contains a bitmap");
+    if (!FPicture.isBitmap())
+        throw std::runtime_error("Can only modify an image if it contains a bitmap");
     return &FPicture.bitmap();
 }
 

@@ -70,9 +70,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;      // CMMouseEnter
-    void leaveEvent(QEvent* event) override;           // CMMouseLeave
-    void mousePressEvent(QMouseEvent* event) override; // WMLButtonDown
+    void enterEvent(QEnterEvent* event) override;        // CMMouseEnter
+    void leaveEvent(QEvent* event) override;             // CMMouseLeave
+    void mousePressEvent(QMouseEvent* event) override;   // WMLButtonDown
     void mouseReleaseEvent(QMouseEvent* event) override; // WMLButtonUp
 
 private:
@@ -99,7 +99,7 @@ private:
     Event FOnMouseLeave;
     BlendTable Table;
 
-    QImage surface_;           // what the control shows
+    QImage surface_;                 // what the control shows
     bool drawn_since_paint_ = false; // a handler drew: the next paint shows it as it is
 };
 

@@ -12,7 +12,7 @@ namespace kelvari::controls {
 class KivPicture {
 public:
     KivPicture() = default;
-    KivPicture(QImage bitmap) : graphic_(std::move(bitmap)) {} // NOLINT: a bitmap is a picture
+    KivPicture(QImage bitmap) : graphic_(std::move(bitmap)) {}     // NOLINT: a bitmap is a picture
     KivPicture(QPicture drawing) : graphic_(std::move(drawing)) {} // NOLINT
 
     bool isEmpty() const { return width() <= 0 || height() <= 0; }

@@ -1,6 +1,7 @@
 // The picture-strip button: its blend arithmetic, the cross-fade tick by tick,
 // pressing and releasing, and its setters.
 #include "kiv_button.h"
+#include "qt_printers.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -22,20 +23,26 @@ QImage strip(int width = 128) {
     QImage img(width, 32, QImage::Format_RGB888);
     for (int k = 0; k < 4; ++k)
         for (int y = 0; y < 32; ++y)
-            for (int x = k * (width / 4); x < (k + 1) * (width / 4); ++x) img.setPixelColor(x, y, kFrames[k]);
+            for (int x = k * (width / 4); x < (k + 1) * (width / 4); ++x)
+                img.setPixelColor(x, y, kFrames[k]);
     return img;
 }
 
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floor_div(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // The normal frame moved toward the hover frame by `level`/256, byte by byte.
 QColor blended(int level) {
     auto byte = [&](int q, int p) { return q + floor_div(level * (p - q), 256); };
-    return QColor(byte(kFrames[0].red(), kFrames[1].red()), byte(kFrames[0].green(), kFrames[1].green()),
+    return QColor(byte(kFrames[0].red(), kFrames[1].red()),
+                  byte(kFrames[0].green(), kFrames[1].green()),
                   byte(kFrames[0].blue(), kFrames[1].blue()));
 }
 
-QColor shown(const TKivButton& b) { return b.surface().pixelColor(16, 16); }
+QColor shown(const TKivButton& b) {
+    return b.surface().pixelColor(16, 16);
+}
 
 void enter(TKivButton& b) {
     QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -58,18 +65,25 @@ TEST(BlendTable, EntriesAreTheShiftedProducts) {
     const BlendTable table;
     const struct {
         int a, d, low_byte;
-    } cases[] = {{255, 255, 254}, {255, -255, 1}, {5, -255, 251}, {0, 200, 0}, {0, -255, 0}, {128, -1, 255}};
-    for (auto c : cases) EXPECT_EQ(table.at(c.a, c.d) & 0xFF, c.low_byte) << c.a << " " << c.d;
+    } cases[] = {{255, 255, 254}, {255, -255, 1}, {5, -255, 251},
+                 {0, 200, 0},     {0, -255, 0},   {128, -1, 255}};
+    for (auto c : cases)
+        EXPECT_EQ(table.at(c.a, c.d) & 0xFF, c.low_byte) << c.a << " " << c.d;
     for (int a = 0; a < 256; ++a)
         for (int d = -255; d <= 255; ++d)
-            ASSERT_EQ(table.at(a, d) & 0xFF, ((floor_div(a * d, 256) % 256) + 256) % 256) << a << " " << d;
+            ASSERT_EQ(table.at(a, d) & 0xFF, ((floor_div(a * d, 256) % 256) + 256) % 256)
+                << a << " " << d;
 }
 
 TEST(BlendTable, BlendMovesTowardTheOtherPicture) {
     const BlendTable table;
     const struct {
         int normal, hover, level, result;
-    } cases[] = {{0, 255, 0, 0}, {0, 255, 10, 9}, {0, 255, 250, 249}, {255, 0, 5, 250}, {200, 100, 255, 100}};
+    } cases[] = {{0, 255, 0, 0},
+                 {0, 255, 10, 9},
+                 {0, 255, 250, 249},
+                 {255, 0, 5, 250},
+                 {200, 100, 255, 100}};
     for (auto c : cases) {
         QImage hover(2, 1, QImage::Format_RGB888), normal(2, 1, QImage::Format_RGB888);
         hover.fill(QColor(c.hover, c.hover, c.hover));
@@ -123,7 +137,8 @@ TEST_F(Button, FadesInOverTwentySixTicksAndOutAgain) {
 
 TEST_F(Button, LeavingDuringAFadeTurnsBackFromTheLevelReached) {
     enter(button);
-    for (int i = 0; i < 8; ++i) button.anishow();
+    for (int i = 0; i < 8; ++i)
+        button.anishow();
     leave(button);
     EXPECT_TRUE(button.fadingOut());
     button.anishow();
@@ -133,7 +148,8 @@ TEST_F(Button, LeavingDuringAFadeTurnsBackFromTheLevelReached) {
 
 TEST_F(Button, PressStopsTheFadeAndTheClickSeesTheHoverFrame) {
     enter(button);
-    for (int i = 0; i < 5; ++i) button.anishow();
+    for (int i = 0; i < 5; ++i)
+        button.anishow();
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(button.fadeTimerActive());
     EXPECT_EQ(button.fadeLevel(), 255);
@@ -181,7 +197,8 @@ TEST_F(Button, WithoutTheFadeFramesChangeAtOnce) {
     EXPECT_EQ(button.surface().pixelColor(1, 1), kFrames[0]);
     bool text_drawn = false;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) text_drawn |= button.surface().pixelColor(x, y) == Qt::black;
+        for (int x = 0; x < 32; ++x)
+            text_drawn |= button.surface().pixelColor(x, y) == Qt::black;
     EXPECT_TRUE(text_drawn);
 
     leave(button);

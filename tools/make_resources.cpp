@@ -44,7 +44,8 @@ QImage button_strip(const Symbol& symbol) {
 }
 
 void triangle(QPainter& p, double x0, double x1, double y_mid, double half) {
-    p.drawPolygon(QPolygonF({QPointF(x0, y_mid - half), QPointF(x1, y_mid), QPointF(x0, y_mid + half)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(x0, y_mid - half), QPointF(x1, y_mid), QPointF(x0, y_mid + half)}));
 }
 
 QImage icon(const std::function<void(QPainter&)>& draw) {
@@ -116,14 +117,16 @@ int main(int argc, char** argv) {
                    p.fillRect(QRectF(2, 6.5, 12, 3), green);
                }),
                out + "/plus.png");
-    ok &= save(icon([&](QPainter& p) { p.fillRect(QRectF(2, 6.5, 12, 3), red); }), out + "/minus.png");
+    ok &= save(icon([&](QPainter& p) { p.fillRect(QRectF(2, 6.5, 12, 3), red); }),
+               out + "/minus.png");
     ok &= save(icon([](QPainter& p) {
                    const QColor metal(0x60, 0x6A, 0x74);
                    p.fillRect(QRectF(2, 3, 12, 2), metal);
                    p.fillRect(QRectF(6, 1.5, 4, 1.5), metal);
                    p.setPen(QPen(metal, 1.2));
                    p.setBrush(QColor(0xB8, 0xC2, 0xCC));
-                   p.drawPolygon(QPolygonF({QPointF(3.5, 6), QPointF(12.5, 6), QPointF(11.5, 15), QPointF(4.5, 15)}));
+                   p.drawPolygon(QPolygonF(
+                       {QPointF(3.5, 6), QPointF(12.5, 6), QPointF(11.5, 15), QPointF(4.5, 15)}));
                    p.drawLine(QPointF(6.5, 8), QPointF(6.8, 13));
                    p.drawLine(QPointF(9.5, 8), QPointF(9.2, 13));
                }),
@@ -133,8 +136,9 @@ int main(int argc, char** argv) {
             if (!up) p.translate(0, 16), p.scale(1, -1);
             p.setPen(Qt::NoPen);
             p.setBrush(red);
-            p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(10.5, 8), QPointF(10.5, 14.5),
-                                     QPointF(5.5, 14.5), QPointF(5.5, 8), QPointF(1.5, 8)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(10.5, 8), QPointF(10.5, 14.5),
+                           QPointF(5.5, 14.5), QPointF(5.5, 8), QPointF(1.5, 8)}));
         });
     };
     ok &= save(arrow(true), out + "/up.png");

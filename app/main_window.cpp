@@ -1,0 +1,51 @@
+#include "main_window.h"
+
+#include <QShowEvent>
+
+namespace kelvari::app {
+
+TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
+    buildControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+}
+
+void TForm1::FormCreate() {
+    // 1. The audio library must be version 2.4; start-up goes on regardless.
+    if ((seams_.library_version() >> 16) != 0x0204)
+        seams_.boxes->systemError(QStringLiteral("初始化错误! "));
+    // 2. The default output device at 44100 Hz; without one nothing will play.
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr))
+        seams_.boxes->plain(QStringLiteral("初始化错误"));
+    // 3.-10. The frame buffer, colour cycle, palette, stars, caps, random mode,
+    // tables and logo are built here, in that order, by the visualisation.
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the window is on screen and the event that showed it has been
+    // handled, never again (message boxes and dialogs do not count).
+    if (!activated_) {
+        activated_ = true;
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+    }
+}
+
+void TForm1::FormActivate() {
+    FileList.clear();
+    // The playlist is read from "User.kiv" beside the program and its first
+    // entry started here by the playlist and playback code.
+}
+
+void TForm1::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    Timer1.stop();
+    Timer2.stop();
+    BASS_Free(); // ends every stream: the sound stops at once
+}
+
+} // namespace kelvari::app

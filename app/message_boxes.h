@@ -1,0 +1,32 @@
+// The program's message boxes, behind an interface the tests replace.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kelvari::app {
+
+inline const QString kAppTitle = QStringLiteral("Kelvari-音乐播放器");
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // The plain box: caption kAppTitle, the text, one OK button, no icon.
+    virtual void plain(const QString& text) = 0;
+    // A system box with no owner and no caption of its own, with the error icon.
+    virtual void systemError(const QString& text) = 0;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    void plain(const QString& text) override;
+    void systemError(const QString& text) override;
+
+private:
+    QWidget* owner_;
+};
+
+} // namespace kelvari::app

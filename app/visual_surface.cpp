@@ -1,0 +1,16 @@
+#include "visual_surface.h"
+
+#include <QPainter>
+
+namespace kelvari::app {
+
+void VisualSurface::present(const QImage& frame) {
+    frame_ = frame;
+    repaint();
+}
+
+void VisualSurface::paintEvent(QPaintEvent*) {
+    if (!frame_.isNull()) QPainter(this).drawImage(0, 0, frame_);
+}
+
+} // namespace kelvari::app

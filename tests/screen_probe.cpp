@@ -1,0 +1,58 @@
+// Takes a screenshot of the X display and checks the main window in it:
+//   screen_probe OUT.png LEFT TOP
+// LEFT, TOP: where the window's client area lies on the screen. Checks that the
+// visualisation panel is black and that the Chinese captions are drawn as
+// glyphs, not as the empty boxes of a missing font. Exit status 0 when all hold.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+bool dark(QRgb c) {
+    return qGray(c) < 110;
+}
+
+// The ink of a caption: dark pixels in `area`. A glyph of a real CJK font has
+// strokes crossing its inside; a missing-glyph box is an outline, empty inside.
+bool caption_has_glyphs(const QImage& shot, QRect area, const char* name) {
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (dark(shot.pixel(x, y))) ink |= QRect(x, y, 1, 1);
+    int inside = 0;
+    const QRect core = ink.adjusted(2, 2, -2, -2);
+    for (int y = core.top(); y <= core.bottom(); ++y)
+        for (int x = core.left(); x <= core.right(); ++x)
+            inside += dark(shot.pixel(x, y));
+    std::printf("%s: ink %dx%d, %d dark pixels inside\n", name, ink.width(), ink.height(), inside);
+    return ink.width() >= 10 && inside >= 10;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    QGuiApplication app(argc, argv);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    shot.save(QString::fromLocal8Bit(argv[1]));
+    const int left = std::atoi(argv[2]), top = std::atoi(argv[3]);
+
+    bool ok = true;
+    int not_black = 0;
+    // Its last row lies under the progress bar, which starts at row 535.
+    for (int y = top + 24; y < top + 535; ++y)
+        for (int x = left; x < left + 512; ++x)
+            not_black += (shot.pixel(x, y) & 0xFFFFFF) != 0;
+    std::printf("panel: %d pixels not black\n", not_black);
+    ok &= not_black == 0;
+    // The text of "大海" (right of its radio circle) and of "整体重复".
+    ok &= caption_has_glyphs(shot, QRect(left + 33 + 16, top + 3, 65 - 16, 17), "大海");
+    ok &= caption_has_glyphs(shot, QRect(left + 523 + 16, top + 564, 81 - 16, 17), "整体重复");
+    return ok ? 0 : 1;
+}
