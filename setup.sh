@@ -16,8 +16,9 @@ PACKAGES=(
   build-essential cmake pkg-config git clang-format
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsdl2-dev libfftw3-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox
+  ffmpeg sox xvfb xauth x11-utils
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
