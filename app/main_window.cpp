@@ -6,6 +6,7 @@ namespace kelvari::app {
 
 TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
     buildControls();
+    wireHandlers();
     FormCreate();
 }
 
@@ -32,12 +33,6 @@ void TForm1::showEvent(QShowEvent* event) {
         activated_ = true;
         QTimer::singleShot(0, this, &TForm1::FormActivate);
     }
-}
-
-void TForm1::FormActivate() {
-    FileList.clear();
-    // The playlist is read from "User.kiv" beside the program and its first
-    // entry started here by the playlist and playback code.
 }
 
 void TForm1::FormDestroy() {

@@ -6,6 +6,7 @@
 #include "audio_library.h"
 #include "kiv_button.h"
 #include "message_boxes.h"
+#include "playlist_file.h"
 #include "visual_surface.h"
 
 #include <QButtonGroup>
@@ -27,6 +28,7 @@ namespace kelvari::app {
 struct Seams {
     MessageBoxes* boxes = nullptr;
     std::function<DWORD()> library_version = BASS_GetVersion;
+    std::function<QString()> playlist_path = playlist::PlaylistPath;
 };
 
 class TForm1 : public QWidget {
@@ -38,9 +40,32 @@ public:
     ~TForm1() override; // runs FormDestroy
 
     void FormCreate();
-    // Runs once, after the window has first been shown.
+    // Runs once, after the window has first been shown: loads the playlist and
+    // starts its first playable entry.
     void FormActivate();
     void FormDestroy();
+
+    // Playlist view (grid rows counted as the playlist counts them: row 0 is
+    // the header, row r stands for FileList item r - 1).
+    void LoadFILE();
+    int currentGridRow() const;
+    void selectGridRow(int row);
+
+    // Playback commands and events.
+    void FileGridDblClick();
+    void KivButton1Click(); // play or resume
+    void KivButton2Click(); // pause
+    void KivButton3Click(); // previous
+    void KivButton4Click(); // next
+    void Timer1Timer();     // frame tick
+    void Timer2Timer();     // idle tick
+    void ProgressBar1MouseDown(int x);
+    void ProgressBar1MouseMove(int x);
+    void ProgressBar1MouseUp();
+    // The engine's end-of-stream report, on its own thread: hands it over.
+    static void MySyncEnd(HSYNC handle, DWORD channel, DWORD data, void* user);
+    // On the window's thread: the stream `channel` has been heard to its end.
+    void TrackEnded(HSTREAM channel);
 
     // The controls, by their names in the window's design.
     QRadioButton* RadioButton1; // "大海", the sea
@@ -72,11 +97,32 @@ public:
     QTimer Timer1;        // frame timer
     QTimer Timer2;        // idle timer
 
+    // Playing state.
+    HSTREAM song = 0;      // the stream that plays or is paused; 0 for none
+    QString sone_namepath; // path of the track last opened
+    QString time_t;        // duration text of the track last opened
+    int Sone_index = 0;    // FileList index of the track last opened
+    bool mouse_down = false;
+    int time_count = 0; // idle ticks left in the fade
+    playlist::TextEncoding playlist_encoding = playlist::TextEncoding::Utf8;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    enum class OpenResult { NotAnEntry, Unusable, Opened };
     void buildControls();
+    void wireHandlers();
+    // Opens FileList item k and plays it; Unusable when its file is missing or
+    // cannot be decoded (the playing track then goes on).
+    OpenResult OpenEntry(int k, bool select_row, bool show_pause);
+    void showMissing(int k);
+    void startIdleFade();
+    void seekTo(int x);
+    bool audio_started_ = false;
 
     Seams seams_;
     bool activated_ = false;

@@ -1,0 +1,197 @@
+// The main window's playback commands: open, play, pause, previous, next, the
+// end of a track, the status update and seeking.
+#include "main_window.h"
+
+#include "duration_text.h"
+#include "playlist_line.h"
+#include "playlist_view.h"
+#include "seek_position.h"
+#include "track_advance.h"
+
+#include <QFile>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvari::app {
+
+TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
+    playlist::Entry entry;
+    if (k < 0 || k >= FileList.size() || !playlist::ParseEntry(FileList[k], entry))
+        return OpenResult::NotAnEntry;
+    if (!playlist::FileExists(entry.path)) return OpenResult::Unusable;
+    const QByteArray narrow = QFile::encodeName(entry.path);
+    const HSTREAM opened = BASS_StreamCreateFile(0, narrow.constData(), 0, 0, 0);
+    // A file the engine cannot decode counts as missing; without a sound device
+    // nothing opens and nothing is reported.
+    if (opened == 0 && audio_started_) return OpenResult::Unusable;
+    BASS_StreamFree(song);
+    song = opened;
+    sone_namepath = entry.path;
+    time_t = entry.duration;
+    Sone_index = k;
+    if (select_row) selectGridRow(k + 1);
+    BASS_ChannelPlay(song, 0);
+    Timer1.start();
+    Timer2.stop();
+    if (show_pause) {
+        KivButton2->show();
+        KivButton1->hide();
+    }
+    BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
+    return OpenResult::Opened;
+}
+
+void TForm1::showMissing(int k) {
+    playlist::Entry entry;
+    playlist::ParseEntry(FileList[k], entry);
+    seams_.boxes->plain(entry.path + QStringLiteral(",此歌曲文件已失效！"));
+}
+
+void TForm1::FileGridDblClick() {
+    const int row = currentGridRow();
+    if (row < 1 || row - 1 >= FileList.size()) return;
+    if (OpenEntry(row - 1, false, true) == OpenResult::Unusable) showMissing(row - 1);
+}
+
+void TForm1::KivButton1Click() {
+    if (song == 0) return FileGridDblClick();
+    BASS_ChannelPlay(song, 0);
+    Timer1.start();
+    Timer2.stop();
+    KivButton2->show();
+    KivButton1->hide();
+    BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
+}
+
+void TForm1::startIdleFade() {
+    time_count = 200;
+    Timer2.start();
+}
+
+void TForm1::KivButton2Click() {
+    BASS_ChannelPause(song);
+    Timer1.stop();
+    startIdleFade();
+    KivButton1->show();
+    KivButton2->hide();
+    KivButton1->Paint();
+}
+
+void TForm1::KivButton3Click() {
+    if (Sone_index <= 0) return;
+    if (OpenEntry(Sone_index - 1, true, false) == OpenResult::Unusable) showMissing(Sone_index - 1);
+}
+
+void TForm1::KivButton4Click() {
+    if (Sone_index >= FileList.size() - 1) return;
+    if (OpenEntry(Sone_index + 1, true, false) == OpenResult::Unusable) showMissing(Sone_index + 1);
+}
+
+void TForm1::MySyncEnd(HSYNC, DWORD channel, DWORD, void* user) {
+    auto* form = static_cast<TForm1*>(user);
+    QMetaObject::invokeMethod(
+        form, [form, channel] { form->TrackEnded(channel); }, Qt::QueuedConnection);
+}
+
+void TForm1::TrackEnded(HSTREAM channel) {
+    // Every registration reports, and a report may arrive after another track
+    // was opened: only the first report of the stream still playing counts.
+    if (channel == 0 || channel != song) return;
+    BASS_StreamFree(song);
+    song = 0;
+    Timer1.stop();
+    startIdleFade();
+
+    const playback::AdvanceOptions options{CheckBox1->isChecked(), CheckBox2->isChecked(),
+                                           CheckBox3->isChecked()};
+    const auto next = playback::ChooseNext(Sone_index, int(FileList.size()), options, [&](int k) {
+        switch (OpenEntry(k, true, false)) {
+        case OpenResult::Opened:
+            return playback::EntryCheck::Playable;
+        case OpenResult::Unusable:
+            return playback::EntryCheck::Unusable;
+        default:
+            return playback::EntryCheck::NotAnEntry;
+        }
+    });
+    Sone_index = next.index;
+    if (next.kind == playback::Advance::EndOfList) {
+        Timer1.stop();
+        startIdleFade();
+        KivButton1->show();
+        KivButton2->hide();
+        KivButton1->Paint();
+    }
+}
+
+void TForm1::Timer1Timer() {
+    if (BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
+    const double pos =
+        BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
+    const double len = BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
+    ProgressBar1->setRange(0, int(std::trunc(len)));
+    ProgressBar1->setValue(int(std::trunc(pos)));
+    Label1->setText(playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") +
+                    time_t);
+    Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
+    // The colour cycle and the scene follow here with the visualisation.
+}
+
+void TForm1::Timer2Timer() {
+    if (--time_count <= 0) Timer2.stop();
+    // The fade of the last picture is drawn here by the visualisation.
+}
+
+void TForm1::seekTo(int x) {
+    const double s = playback::SeekSeconds(ProgressBar1->maximum(), x, ProgressBar1->width());
+    // The whole 64-bit offset, so that long recordings seek past 3 h 22 min.
+    BASS_ChannelSetPosition(song, BASS_ChannelSeconds2Bytes(song, s), BASS_POS_BYTE);
+}
+
+void TForm1::ProgressBar1MouseDown(int x) {
+    mouse_down = true;
+    seekTo(x);
+}
+
+void TForm1::ProgressBar1MouseMove(int x) {
+    if (mouse_down) seekTo(x);
+}
+
+void TForm1::ProgressBar1MouseUp() {
+    mouse_down = false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ProgressBar1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            ProgressBar1MouseDown(int(static_cast<QMouseEvent*>(event)->position().x()));
+            return true;
+        case QEvent::MouseMove:
+            ProgressBar1MouseMove(int(static_cast<QMouseEvent*>(event)->position().x()));
+            return true;
+        case QEvent::MouseButtonRelease:
+            ProgressBar1MouseUp();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::wireHandlers() {
+    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, [this] { FileGridDblClick(); });
+    connect(KivButton1, &controls::TKivButton::clicked, this, &TForm1::KivButton1Click);
+    connect(KivButton2, &controls::TKivButton::clicked, this, &TForm1::KivButton2Click);
+    connect(KivButton3, &controls::TKivButton::clicked, this, &TForm1::KivButton3Click);
+    connect(KivButton4, &controls::TKivButton::clicked, this, &TForm1::KivButton4Click);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    ProgressBar1->installEventFilter(this);
+    ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down
+}
+
+} // namespace kelvari::app

@@ -1,0 +1,55 @@
+// The main window's side of the playlist: loading it at start-up and
+// rebuilding the view.
+#include "main_window.h"
+
+#include "playlist_view.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <exception>
+
+namespace kelvari::app {
+
+void TForm1::FormActivate() {
+    FileList.clear();
+    const QString path = seams_.playlist_path();
+    std::exception_ptr failure;
+    if (QFile::exists(path)) {
+        try {
+            FileList = playlist::ReadPlaylistFile(path, playlist_encoding);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    LoadFILE();
+    // An unreadable playlist is reported (by the application's error report)
+    // and nothing starts.
+    if (failure) std::rethrow_exception(failure);
+    FileGridDblClick();
+}
+
+void TForm1::LoadFILE() {
+    const auto rows = playlist::RebuildPlaylistView(FileList, playlist::FileExists);
+    FileGrid->clearContents();
+    // A view with a header always has at least one row under it.
+    FileGrid->setRowCount(std::max<int>(1, int(rows.size())));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        FileGrid->setItem(r, 0, new QTableWidgetItem(rows[r].number));
+        FileGrid->setItem(r, 1, new QTableWidgetItem(rows[r].name));
+        FileGrid->setItem(r, 2, new QTableWidgetItem(rows[r].duration));
+    }
+    selectGridRow(1);
+}
+
+// The one place where the playlist's row numbers meet the widget's, which
+// count data rows from 0.
+int TForm1::currentGridRow() const {
+    return FileGrid->currentRow() + 1;
+}
+
+void TForm1::selectGridRow(int row) {
+    if (row >= 1 && row <= FileGrid->rowCount()) FileGrid->setCurrentCell(row - 1, 0);
+}
+
+} // namespace kelvari::app

@@ -1,0 +1,41 @@
+#include "track_advance.h"
+
+#include "random_source.h"
+
+namespace kelvari::playback {
+
+Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
+                   const std::function<EntryCheck(int)>& check) {
+    // Enough tries to meet every entry in plain order, and shuffle draws a
+    // generous number of times more.
+    const int tries = 4 * (count + 2);
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        ++sone_index;
+        if (options.repeat_one) --sone_index;
+        if (options.shuffle && count > 2) {
+            Randomize();
+            int r = Random(count);
+            while (r == sone_index) {
+                Randomize();
+                r = Random(count);
+            }
+            sone_index = r;
+        }
+        if (sone_index >= count) {
+            sone_index = 0;
+            if (!options.repeat_all) return {Advance::EndOfList, 0};
+        }
+        if (count == 0) return {Advance::EndOfList, 0};
+        switch (check(sone_index)) {
+        case EntryCheck::Playable:
+            return {Advance::Play, sone_index};
+        case EntryCheck::NotAnEntry:
+            return {Advance::Halt, sone_index};
+        case EntryCheck::Unusable:
+            break; // try the next candidate from here
+        }
+    }
+    return {Advance::EndOfList, 0};
+}
+
+} // namespace kelvari::playback

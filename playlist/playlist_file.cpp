@@ -1,0 +1,98 @@
+#include "playlist_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <stdexcept>
+
+namespace kelvari::playlist {
+namespace {
+
+QStringConverter::Encoding converter_for(TextEncoding e) {
+    switch (e) {
+    case TextEncoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case TextEncoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+QByteArray mark_of(TextEncoding e) {
+    switch (e) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF", 3);
+    case TextEncoding::Utf16LE:
+        return QByteArray("\xFF\xFE", 2);
+    case TextEncoding::Utf16BE:
+        return QByteArray("\xFE\xFF", 2);
+    default:
+        return {};
+    }
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
+    throw std::runtime_error(
+        (what + QStringLiteral(" \"") + path + QStringLiteral("\": ") + reason).toStdString());
+}
+
+} // namespace
+
+QString PlaylistPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/User.kiv");
+}
+
+QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {
+    encoding = TextEncoding::Utf8;
+    for (auto e : {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+        if (bytes.startsWith(mark_of(e))) encoding = e;
+    const QByteArray body = bytes.mid(mark_of(encoding).size());
+    QStringDecoder decode(converter_for(encoding), QStringConverter::Flag::Stateless);
+    const QString text = decode(body);
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return lines;
+}
+
+QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
+    QStringEncoder encode(converter_for(encoding), QStringConverter::Flag::Stateless);
+    QByteArray bytes = mark_of(encoding);
+    for (const QString& line : lines) {
+        bytes += encode(line);
+        bytes += encode(QStringLiteral("\r\n"));
+    }
+    return bytes;
+}
+
+QStringList ReadPlaylistFile(const QString& path, TextEncoding& encoding) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot open file"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot read file"), path, file.errorString());
+    return DecodePlaylist(bytes, encoding);
+}
+
+void WritePlaylistFile(const QString& path, const QStringList& lines, TextEncoding encoding) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot create file"), path, file.errorString());
+    const QByteArray bytes = EncodePlaylist(lines, encoding);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        fail(QStringLiteral("Cannot write file"), path, file.errorString());
+}
+
+} // namespace kelvari::playlist

@@ -1,0 +1,30 @@
+// The playlist file "User.kiv" beside the program: one playlist line per
+// entry, every line ended by CR LF, read in the encoding its byte-order mark
+// names (UTF-8 without one) and written back in the encoding it was read in.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kelvari::playlist {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+// The folder of the running program followed by "User.kiv", computed anew at
+// every call.
+QString PlaylistPath();
+
+// Splits raw file bytes into lines: the byte-order mark chooses the encoding
+// (and is not text); lines end at CR LF, CR or LF; text after the last line
+// end is a last line. Sets `encoding` to what was found.
+QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding);
+// The file's bytes for `lines`: the mark of `encoding`, then every line and CR LF.
+QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding);
+
+// Reads the file; throws std::runtime_error with the reason when it cannot.
+QStringList ReadPlaylistFile(const QString& path, TextEncoding& encoding);
+// Replaces the file whole through a new file and a rename, so a failed write
+// leaves the old file as it was. Throws std::runtime_error with the reason.
+void WritePlaylistFile(const QString& path, const QStringList& lines, TextEncoding encoding);
+
+} // namespace kelvari::playlist

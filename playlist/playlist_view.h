@@ -1,0 +1,28 @@
+// What the playlist view shows, rebuilt from the playlist's lines: row r
+// (counted from 1, the header being row 0) always stands for line r - 1.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace kelvari::playlist {
+
+struct GridRow {
+    QString number; // "1", "2", ...
+    QString name;
+    QString duration;
+};
+
+// Drops from `lines` every entry whose file no longer exists (`exists` follows
+// links) and returns one row per remaining line. A line that is not an entry
+// (not three fields, only from a hand-edited file) keeps its place and number
+// with empty cells.
+std::vector<GridRow> RebuildPlaylistView(QStringList& lines,
+                                         const std::function<bool(const QString&)>& exists);
+
+bool FileExists(const QString& path);
+
+} // namespace kelvari::playlist
