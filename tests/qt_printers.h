@@ -1,7 +1,6 @@
 // Lets GoogleTest print Qt values in its failure messages.
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -24,6 +23,9 @@ inline void PrintTo(const QSize& s, std::ostream* os) {
 inline void PrintTo(const QPoint& p, std::ostream* os) {
     *os << p.x() << "," << p.y();
 }
+#if __has_include(<QColor>) // only where QtGui is linked
+#include <QColor>
 inline void PrintTo(const QColor& c, std::ostream* os) {
     *os << "rgb(" << c.red() << "," << c.green() << "," << c.blue() << ")";
 }
+#endif

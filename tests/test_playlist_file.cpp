@@ -1,0 +1,118 @@
+// The playlist file: encodings, line ends, byte-exact round trips, damaged
+// files, and saving without ever leaving half a file.
+#include "playlist_file.h"
+#include "playlist_view.h"
+#include "qt_printers.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvari::playlist;
+
+namespace {
+
+QByteArray utf16(const QString& s, bool little) {
+    QByteArray out;
+    for (QChar c : s) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(little ? lo : hi);
+        out.append(little ? hi : lo);
+    }
+    return out;
+}
+
+TEST(PlaylistFile, MarksLineEndsAndRoundTrips) {
+    const QString text = QStringLiteral("歌.mp3|03:25|/m/歌.mp3\r\nb.ogg|1:00:00|/m/b.ogg\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {"utf-8 without mark", text.toUtf8(), TextEncoding::Utf8},
+        {"utf-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), TextEncoding::Utf8Bom},
+        {"utf-16 le", "\xFF\xFE" + utf16(text, true), TextEncoding::Utf16LE},
+        {"utf-16 be", "\xFE\xFF" + utf16(text, false), TextEncoding::Utf16BE},
+    };
+    for (const auto& c : cases) {
+        TextEncoding found;
+        const QStringList lines = DecodePlaylist(c.bytes, found);
+        EXPECT_EQ(found, c.encoding) << c.name;
+        EXPECT_EQ(lines, (QStringList{"歌.mp3|03:25|/m/歌.mp3", "b.ogg|1:00:00|/m/b.ogg"})) << c.name;
+        EXPECT_EQ(EncodePlaylist(lines, found), c.bytes) << c.name; // byte for byte
+    }
+}
+
+TEST(PlaylistFile, EveryLineEndAndAMissingLastOne) {
+    TextEncoding e;
+    EXPECT_EQ(DecodePlaylist("a\nb\rc\r\nd", e), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(DecodePlaylist("a\r\n\r\nb\r\n", e), (QStringList{"a", "", "b"})); // an empty line stays
+    EXPECT_EQ(DecodePlaylist("", e), QStringList{});
+    EXPECT_EQ(DecodePlaylist("\xEF\xBB\xBF", e), QStringList{});
+    EXPECT_EQ(EncodePlaylist({"a", "b"}, TextEncoding::Utf8), QByteArray("a\r\nb\r\n"));
+    EXPECT_EQ(EncodePlaylist({}, TextEncoding::Utf8Bom), QByteArray("\xEF\xBB\xBF"));
+}
+
+TEST(PlaylistFile, DamagedFilesKeepEveryValidEntry) {
+    kelvari::test::TempDir dir;
+    const QString song = QString::fromStdString(dir.file("song.wav"));
+    QFile(song).open(QIODevice::WriteOnly);
+    const QByteArray good = ("s.wav|00:01|" + song).toUtf8();
+    QByteArray junk;
+    for (int i = 0; i < 3000; ++i) junk += char((i * 37 + 11) & 0xFF); // binary, invalid UTF-8, NULs
+    QByteArray bytes = good + "\r\n" + junk + "\n\xC3\x28|\xFF|x\r\n" + QByteArray(10000, 'x') + "\n\n" + good;
+    for (int i = 0; i < 100000; ++i) bytes += "\n" + good;
+    TextEncoding e;
+    QStringList lines = DecodePlaylist(bytes, e);
+    const auto rows = RebuildPlaylistView(lines, FileExists);
+    int shown = 0;
+    for (const auto& row : rows) shown += row.name == "s.wav";
+    EXPECT_EQ(shown, 100002);
+    EXPECT_EQ(rows.size(), std::size_t(lines.size())); // row r stands for line r - 1
+}
+
+TEST(PlaylistFile, ASaveThatFailsLeavesTheOldFile) {
+    kelvari::test::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("User.kiv"));
+    WritePlaylistFile(path, {"a|1|/a"}, TextEncoding::Utf8Bom);
+    TextEncoding e;
+    EXPECT_EQ(ReadPlaylistFile(path, e), QStringList{"a|1|/a"});
+    EXPECT_EQ(e, TextEncoding::Utf8Bom);
+
+    if (geteuid() != 0) { // root writes anywhere
+        chmod(dir.file("").c_str(), 0555);
+        EXPECT_THROW(WritePlaylistFile(path, {"b|2|/b"}, TextEncoding::Utf8), std::runtime_error);
+        chmod(dir.file("").c_str(), 0755);
+    }
+    // A folder in the file's place cannot be replaced either way.
+    const QString blocked = QString::fromStdString(dir.file("blocked"));
+    QDir().mkpath(blocked + "/User.kiv");
+    try {
+        WritePlaylistFile(blocked + "/User.kiv", {"b|2|/b"}, TextEncoding::Utf8);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains("User.kiv"));
+    }
+    EXPECT_EQ(ReadPlaylistFile(path, e), QStringList{"a|1|/a"});
+    EXPECT_THROW(ReadPlaylistFile(blocked + "/missing.kiv", e), std::runtime_error);
+}
+
+TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
+    QStringList lines = {"a|1|/a", "b|2|/gone", "not an entry", "c|3|/c", "d|4|/gone"};
+    const auto rows = RebuildPlaylistView(lines, [](const QString& p) { return p != "/gone"; });
+    EXPECT_EQ(lines, (QStringList{"a|1|/a", "not an entry", "c|3|/c"}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].number, "1");
+    EXPECT_EQ(rows[0].name, "a");
+    EXPECT_EQ(rows[1].number, "2");
+    EXPECT_EQ(rows[1].name, "");
+    EXPECT_EQ(rows[2].number, "3");
+    EXPECT_EQ(rows[2].duration, "3");
+}
+
+} // namespace

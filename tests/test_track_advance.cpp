@@ -1,0 +1,68 @@
+// The choice of the entry after a finished track.
+#include "random_source.h"
+#include "track_advance.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using namespace kelvari::playback;
+
+namespace {
+
+using Check = EntryCheck;
+
+Advance next(int from, std::vector<Check> entries, AdvanceOptions o) {
+    return ChooseNext(from, int(entries.size()), o,
+                      [&](int k) { return entries.at(std::size_t(k)); });
+}
+
+TEST(TrackAdvance, PlainOrderRepeatsAndTheEnd) {
+    const auto P = Check::Playable, U = Check::Unusable, N = Check::NotAnEntry;
+    const struct {
+        const char* what;
+        int from;
+        std::vector<Check> entries;
+        AdvanceOptions options;
+        Advance::Kind kind;
+        int index;
+    } cases[] = {
+        {"next in order", 0, {P, P, P}, {}, Advance::Play, 1},
+        {"repeat one", 1, {P, P, P}, {true, false, false}, Advance::Play, 1},
+        {"end of list", 2, {P, P, P}, {}, Advance::EndOfList, 0},
+        {"repeat all wraps", 2, {P, P, P}, {false, false, true}, Advance::Play, 0},
+        {"skips a missing file", 0, {P, U, P}, {}, Advance::Play, 2},
+        {"missing files to the end", 0, {P, U, U}, {}, Advance::EndOfList, 0},
+        {"not an entry halts", 0, {P, N, P}, {}, Advance::Halt, 1},
+        {"empty list", 0, {}, {}, Advance::EndOfList, 0},
+        {"shuffle of two is plain", 0, {P, P}, {false, true, false}, Advance::Play, 1},
+        {"repeat one, its file gone", 1, {P, U, P}, {true, false, false}, Advance::EndOfList, 0},
+        {"repeat all, every file gone", 0, {U, U, U}, {false, false, true}, Advance::EndOfList, 0},
+        {"shuffle, every file gone", 0, {U, U, U, U}, {false, true, true}, Advance::EndOfList, 0},
+    };
+    for (const auto& c : cases) {
+        const auto a = next(c.from, c.entries, c.options);
+        EXPECT_EQ(a.kind, c.kind) << c.what;
+        EXPECT_EQ(a.index, c.index) << c.what;
+    }
+}
+
+TEST(TrackAdvance, ShuffleNeverPicksTheRowAfterButMayReplay) {
+    FreezeRandomize(true);
+    SeedRandom(7);
+    const std::vector<Check> five(5, Check::Playable);
+    std::set<int> picked;
+    for (int i = 0; i < 400; ++i) {
+        const auto a = next(1, five, {false, true, false});
+        ASSERT_EQ(a.kind, Advance::Play);
+        ASSERT_NE(a.index, 2); // the row after the finished one
+        picked.insert(a.index);
+    }
+    EXPECT_EQ(picked, (std::set<int>{0, 1, 3, 4})); // the finished track itself included
+    // With repeat one too, only the finished row is avoided.
+    for (int i = 0; i < 100; ++i) ASSERT_NE(next(1, five, {true, true, false}).index, 1);
+    FreezeRandomize(false);
+}
+
+} // namespace
