@@ -19,8 +19,8 @@ void TForm1::FormCreate() {
     if ((seams_.library_version() >> 16) != 0x0204)
         seams_.boxes->systemError(QStringLiteral("初始化错误! "));
     // 2. The default output device at 44100 Hz; without one nothing will play.
-    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr))
-        seams_.boxes->plain(QStringLiteral("初始化错误"));
+    audio_started_ = BASS_Init(-1, 44100, 0, nullptr, nullptr) != 0;
+    if (!audio_started_) seams_.boxes->plain(QStringLiteral("初始化错误"));
     // 3.-10. The frame buffer, colour cycle, palette, stars, caps, random mode,
     // tables and logo are built here, in that order, by the visualisation.
 }

@@ -31,6 +31,9 @@ sox -D -n -r 44100 -c 2 -b 16 silence.wav trim 0 1
 sox -D -n -r 44100 -c 2 -b 16 tone10.wav synth 10 sine 440 vol 0.5
 sox -D -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
 
+# A track long enough to seek in.
+ff -f lavfi -i "$(tone 200 330)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 32k long200.mp3
+
 # Damaged files.
 : > empty.mp3
 head -c 40 tone.wav > cut_header.wav

@@ -1,0 +1,193 @@
+// Playback through the real window and the real engine (SDL's dummy output):
+// start-up, the four buttons, the end of a track and seeking.
+#include "main_window.h"
+#include "playlist_line.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using kelvari::app::TForm1;
+using kelvari::test::fixture;
+
+namespace {
+
+QString entry(const std::string& path, const char* duration) {
+    const QString p = QString::fromStdString(path);
+    return kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(p), duration, p);
+}
+
+bool wait_for(const std::function<bool()>& done, int ms = 5000) {
+    return kelvari::test::wait_until(
+        [&] {
+            QCoreApplication::processEvents();
+            return done();
+        },
+        std::chrono::milliseconds(ms));
+}
+
+class Playback : public ::testing::Test {
+protected:
+    // Starts the window on a playlist file holding `lines`.
+    void start(const QStringList& lines) {
+        kelvari::playlist::WritePlaylistFile(playlist_, lines, kelvari::playlist::TextEncoding::Utf8);
+        form_ = std::make_unique<TForm1>(
+            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+        form_->show();
+        ASSERT_TRUE(wait_for([&] { return activated(); }));
+    }
+    bool activated() const { return form_->song != 0 || form_->FileList.isEmpty() || !boxes_.shown.empty(); }
+    double seconds() const {
+        return BASS_ChannelBytes2Seconds(form_->song, BASS_ChannelGetPosition(form_->song, 0));
+    }
+    bool pause_shown() const { return form_->KivButton2->isVisibleTo(form_.get()); }
+    bool play_shown() const { return form_->KivButton1->isVisibleTo(form_.get()); }
+
+    kelvari::test::TempDir dir_;
+    QString playlist_ = QString::fromStdString(dir_.file("User.kiv"));
+    kelvari::test::RecordingBoxes boxes_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Playback, StartUpDropsMissingFilesAndPlaysTheFirstEntry) {
+    start({entry(dir_.file("gone.mp3"), "00:03"), entry(fixture("tone10.wav"), "00:10"),
+           entry(fixture("tone.wav"), "00:03")});
+    EXPECT_EQ(form_->FileList.size(), 2);
+    EXPECT_EQ(form_->FileGrid->rowCount(), 2);
+    EXPECT_EQ(form_->FileGrid->item(0, 0)->text(), "1");
+    EXPECT_EQ(form_->FileGrid->item(0, 1)->text(), "tone10.wav");
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(form_->Sone_index, 0);
+    EXPECT_EQ(form_->time_t, "00:10");
+    EXPECT_TRUE(pause_shown());
+    EXPECT_FALSE(play_shown());
+    EXPECT_TRUE(form_->Timer1.isActive());
+    EXPECT_TRUE(boxes_.shown.empty());
+    // The file itself is not rewritten by loading.
+    kelvari::playlist::TextEncoding e;
+    EXPECT_EQ(kelvari::playlist::ReadPlaylistFile(playlist_, e).size(), 3);
+    // The frame tick shows the time.
+    ASSERT_TRUE(wait_for([&] { return seconds() >= 1.0; }));
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->Label1->text(), "00:01 / 00:10");
+    EXPECT_EQ(form_->ProgressBar1->maximum(), 10);
+}
+
+TEST_F(Playback, PauseResumeNextAndPrevious) {
+    const auto gone = dir_.file("deleted.wav");
+    std::filesystem::copy_file(fixture("tone.wav"), gone);
+    start({entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.mp3"), "00:03"),
+           entry(gone, "00:03"), entry(fixture("cut_header.wav"), "00:03")});
+    const HSTREAM first = form_->song;
+    form_->KivButton3Click(); // previous on the first entry: nothing
+    EXPECT_EQ(form_->song, first);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    form_->KivButton2Click(); // pause
+    EXPECT_EQ(BASS_ChannelIsActive(first), BASS_ACTIVE_PAUSED);
+    EXPECT_TRUE(play_shown());
+    EXPECT_FALSE(pause_shown());
+    EXPECT_FALSE(form_->Timer1.isActive());
+    EXPECT_TRUE(form_->Timer2.isActive());
+    EXPECT_EQ(form_->time_count, 200);
+    const double held = seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(seconds(), held);
+
+    form_->KivButton4Click(); // next while paused: plays, play button stays
+    EXPECT_NE(form_->song, first);
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(play_shown());
+    form_->KivButton1Click(); // play with a stream: only the buttons switch
+    EXPECT_TRUE(pause_shown());
+
+    // The next file was deleted after loading, the one after it is not audio:
+    // each gives the message and the playing track goes on.
+    std::filesystem::remove(gone);
+    const HSTREAM second = form_->song;
+    form_->KivButton4Click();
+    EXPECT_EQ(form_->song, second);
+    EXPECT_EQ(boxes_.shown.back().second, QString::fromStdString(gone) + ",此歌曲文件已失效！");
+    form_->Sone_index = 2;
+    form_->KivButton4Click();
+    EXPECT_EQ(boxes_.shown.back().second, QString::fromStdString(fixture("cut_header.wav")) + ",此歌曲文件已失效！");
+    EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_PLAYING);
+    form_->Sone_index = 3;
+    form_->KivButton4Click(); // on the last entry: nothing
+    EXPECT_EQ(boxes_.shown.size(), 2u);
+
+    form_->Sone_index = 2;
+    form_->KivButton3Click(); // previous from index 2 opens index 1
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_NE(form_->song, second);
+}
+
+TEST_F(Playback, EachEndAdvancesOnceAndTheListStopsAtItsEnd) {
+    start({entry(fixture("short.wav"), "00:00"), entry(fixture("short.wav"), "00:00"),
+           entry(fixture("short.wav"), "00:00")});
+    // Pause and resume: the first stream now has two end registrations.
+    form_->KivButton2Click();
+    form_->KivButton1Click();
+    ASSERT_TRUE(wait_for([&] { return form_->Sone_index == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form_->Sone_index, 1); // the second report did not advance again
+    EXPECT_EQ(form_->currentGridRow(), 2);
+
+    ASSERT_TRUE(wait_for([&] { return form_->Sone_index == 2; }));
+    ASSERT_TRUE(wait_for([&] { return form_->song == 0; }));
+    EXPECT_EQ(form_->Sone_index, 0);
+    EXPECT_TRUE(play_shown());
+    EXPECT_FALSE(pause_shown());
+    EXPECT_TRUE(form_->Timer2.isActive());
+    EXPECT_FALSE(form_->Timer1.isActive());
+    EXPECT_EQ(form_->currentGridRow(), 3);
+}
+
+TEST_F(Playback, RepeatAllGoesBackToTheFirstEntry) {
+    start({entry(fixture("short.wav"), "00:00"), entry(fixture("tone10.wav"), "00:10")});
+    form_->CheckBox3->setChecked(true);
+    form_->KivButton4Click();
+    form_->Sone_index = 1;
+    const HSTREAM last = form_->song;
+    BASS_ChannelSetPosition(last, BASS_ChannelGetLength(last, 0) - 44100 * 4 / 5, 0); // near its end
+    ASSERT_TRUE(wait_for([&] { return form_->song != last && form_->song != 0; }));
+    EXPECT_EQ(form_->Sone_index, 0);
+}
+
+TEST_F(Playback, AClickOnTheBarSeeks) {
+    start({entry(fixture("long200.mp3"), "03:20")});
+    ASSERT_TRUE(wait_for([&] { return seconds() > 0; }));
+    form_->Timer1Timer(); // the bar learns the length
+    EXPECT_EQ(form_->ProgressBar1->maximum(), 200);
+    QTest::mouseClick(form_->ProgressBar1, Qt::LeftButton, {}, QPoint(256, 5));
+    EXPECT_FALSE(form_->mouse_down);
+    ASSERT_TRUE(wait_for([&] { return seconds() >= 100.0; }));
+    form_->Timer1Timer();
+    EXPECT_TRUE(form_->Label1->text().startsWith("01:40 / 03:20")) << form_->Label1->text().toStdString();
+
+    // Dragging keeps seeking; the start of the bar is the start of the track.
+    QTest::mousePress(form_->ProgressBar1, Qt::LeftButton, {}, QPoint(384, 5));
+    EXPECT_TRUE(form_->mouse_down);
+    QMouseEvent move(QEvent::MouseMove, QPointF(0, 5), QPointF(0, 5), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form_->ProgressBar1, &move);
+    QTest::mouseRelease(form_->ProgressBar1, Qt::LeftButton, {}, QPoint(0, 5));
+    EXPECT_LT(seconds(), 1.0);
+}
+
+TEST_F(Playback, AnUnreadablePlaylistStartsNothing) {
+    std::filesystem::create_directory(playlist_.toStdString()); // a folder where the file should be
+    form_ = std::make_unique<TForm1>(kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+    form_->FileList = {"left over"};
+    EXPECT_THROW(form_->FormActivate(), std::runtime_error);
+    EXPECT_TRUE(form_->FileList.isEmpty());
+    EXPECT_EQ(form_->song, 0u);
+    EXPECT_EQ(form_->FileGrid->rowCount(), 1);
+}
+
+} // namespace
