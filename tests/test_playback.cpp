@@ -33,13 +33,16 @@ class Playback : public ::testing::Test {
 protected:
     // Starts the window on a playlist file holding `lines`.
     void start(const QStringList& lines) {
-        kelvari::playlist::WritePlaylistFile(playlist_, lines, kelvari::playlist::TextEncoding::Utf8);
+        kelvari::playlist::WritePlaylistFile(playlist_, lines,
+                                             kelvari::playlist::TextEncoding::Utf8);
         form_ = std::make_unique<TForm1>(
             kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
         form_->show();
         ASSERT_TRUE(wait_for([&] { return activated(); }));
     }
-    bool activated() const { return form_->song != 0 || form_->FileList.isEmpty() || !boxes_.shown.empty(); }
+    bool activated() const {
+        return form_->song != 0 || form_->FileList.isEmpty() || !boxes_.shown.empty();
+    }
     double seconds() const {
         return BASS_ChannelBytes2Seconds(form_->song, BASS_ChannelGetPosition(form_->song, 0));
     }
@@ -115,7 +118,8 @@ TEST_F(Playback, PauseResumeNextAndPrevious) {
     EXPECT_EQ(boxes_.shown.back().second, QString::fromStdString(gone) + ",此歌曲文件已失效！");
     form_->Sone_index = 2;
     form_->KivButton4Click();
-    EXPECT_EQ(boxes_.shown.back().second, QString::fromStdString(fixture("cut_header.wav")) + ",此歌曲文件已失效！");
+    EXPECT_EQ(boxes_.shown.back().second,
+              QString::fromStdString(fixture("cut_header.wav")) + ",此歌曲文件已失效！");
     EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_PLAYING);
     form_->Sone_index = 3;
     form_->KivButton4Click(); // on the last entry: nothing
@@ -155,7 +159,8 @@ TEST_F(Playback, RepeatAllGoesBackToTheFirstEntry) {
     form_->KivButton4Click();
     form_->Sone_index = 1;
     const HSTREAM last = form_->song;
-    BASS_ChannelSetPosition(last, BASS_ChannelGetLength(last, 0) - 44100 * 4 / 5, 0); // near its end
+    BASS_ChannelSetPosition(last, BASS_ChannelGetLength(last, 0) - 44100 * 4 / 5,
+                            0); // near its end
     ASSERT_TRUE(wait_for([&] { return form_->song != last && form_->song != 0; }));
     EXPECT_EQ(form_->Sone_index, 0);
 }
@@ -169,20 +174,35 @@ TEST_F(Playback, AClickOnTheBarSeeks) {
     EXPECT_FALSE(form_->mouse_down);
     ASSERT_TRUE(wait_for([&] { return seconds() >= 100.0; }));
     form_->Timer1Timer();
-    EXPECT_TRUE(form_->Label1->text().startsWith("01:40 / 03:20")) << form_->Label1->text().toStdString();
+    EXPECT_TRUE(form_->Label1->text().startsWith("01:40 / 03:20"))
+        << form_->Label1->text().toStdString();
 
     // Dragging keeps seeking; the start of the bar is the start of the track.
     QTest::mousePress(form_->ProgressBar1, Qt::LeftButton, {}, QPoint(384, 5));
     EXPECT_TRUE(form_->mouse_down);
-    QMouseEvent move(QEvent::MouseMove, QPointF(0, 5), QPointF(0, 5), Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(0, 5), QPointF(0, 5), Qt::NoButton, Qt::LeftButton,
+                     {});
     QCoreApplication::sendEvent(form_->ProgressBar1, &move);
     QTest::mouseRelease(form_->ProgressBar1, Qt::LeftButton, {}, QPoint(0, 5));
     EXPECT_LT(seconds(), 1.0);
 }
 
+TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << entry(fixture("tone.wav"), "00:03");
+    lines << ""
+          << "junk without bars" << QString(10000, u'x');
+    start(lines);
+    EXPECT_EQ(form_->FileGrid->rowCount(), 100003);
+    EXPECT_EQ(form_->FileGrid->item(99999, 0)->text(), "100000");
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+}
+
 TEST_F(Playback, AnUnreadablePlaylistStartsNothing) {
     std::filesystem::create_directory(playlist_.toStdString()); // a folder where the file should be
-    form_ = std::make_unique<TForm1>(kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+    form_ = std::make_unique<TForm1>(
+        kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
     form_->FileList = {"left over"};
     EXPECT_THROW(form_->FormActivate(), std::runtime_error);
     EXPECT_TRUE(form_->FileList.isEmpty());

@@ -5,8 +5,8 @@
 #include "qt_printers.h"
 #include "test_support.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ TEST(PlaylistFile, MarksLineEndsAndRoundTrips) {
         TextEncoding found;
         const QStringList lines = DecodePlaylist(c.bytes, found);
         EXPECT_EQ(found, c.encoding) << c.name;
-        EXPECT_EQ(lines, (QStringList{"歌.mp3|03:25|/m/歌.mp3", "b.ogg|1:00:00|/m/b.ogg"})) << c.name;
+        EXPECT_EQ(lines, (QStringList{"歌.mp3|03:25|/m/歌.mp3", "b.ogg|1:00:00|/m/b.ogg"}))
+            << c.name;
         EXPECT_EQ(EncodePlaylist(lines, found), c.bytes) << c.name; // byte for byte
     }
 }
@@ -51,7 +52,8 @@ TEST(PlaylistFile, MarksLineEndsAndRoundTrips) {
 TEST(PlaylistFile, EveryLineEndAndAMissingLastOne) {
     TextEncoding e;
     EXPECT_EQ(DecodePlaylist("a\nb\rc\r\nd", e), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(DecodePlaylist("a\r\n\r\nb\r\n", e), (QStringList{"a", "", "b"})); // an empty line stays
+    EXPECT_EQ(DecodePlaylist("a\r\n\r\nb\r\n", e),
+              (QStringList{"a", "", "b"})); // an empty line stays
     EXPECT_EQ(DecodePlaylist("", e), QStringList{});
     EXPECT_EQ(DecodePlaylist("\xEF\xBB\xBF", e), QStringList{});
     EXPECT_EQ(EncodePlaylist({"a", "b"}, TextEncoding::Utf8), QByteArray("a\r\nb\r\n"));
@@ -64,14 +66,18 @@ TEST(PlaylistFile, DamagedFilesKeepEveryValidEntry) {
     QFile(song).open(QIODevice::WriteOnly);
     const QByteArray good = ("s.wav|00:01|" + song).toUtf8();
     QByteArray junk;
-    for (int i = 0; i < 3000; ++i) junk += char((i * 37 + 11) & 0xFF); // binary, invalid UTF-8, NULs
-    QByteArray bytes = good + "\r\n" + junk + "\n\xC3\x28|\xFF|x\r\n" + QByteArray(10000, 'x') + "\n\n" + good;
-    for (int i = 0; i < 100000; ++i) bytes += "\n" + good;
+    for (int i = 0; i < 3000; ++i)
+        junk += char((i * 37 + 11) & 0xFF); // binary, invalid UTF-8, NULs
+    QByteArray bytes =
+        good + "\r\n" + junk + "\n\xC3\x28|\xFF|x\r\n" + QByteArray(10000, 'x') + "\n\n" + good;
+    for (int i = 0; i < 100000; ++i)
+        bytes += "\n" + good;
     TextEncoding e;
     QStringList lines = DecodePlaylist(bytes, e);
     const auto rows = RebuildPlaylistView(lines, FileExists);
     int shown = 0;
-    for (const auto& row : rows) shown += row.name == "s.wav";
+    for (const auto& row : rows)
+        shown += row.name == "s.wav";
     EXPECT_EQ(shown, 100002);
     EXPECT_EQ(rows.size(), std::size_t(lines.size())); // row r stands for line r - 1
 }

@@ -26,11 +26,13 @@ TEST(PlaylistLine, SplitsAtBarsAlone) {
         {"\"open|1|p", {"open|1|p"}}, // an unclosed quote runs to the end
         {"a|b|c|d", {"a", "b", "c", "d"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitPlaylistLine(QString::fromUtf8(c.line)), c.fields) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitPlaylistLine(QString::fromUtf8(c.line)), c.fields) << c.line;
 }
 
 TEST(PlaylistLine, WrittenLinesReadBackWhole) {
-    const QString names[] = {"plain.mp3", "a|b.mp3", "say \"hi\".ogg", "\"quoted\".wav", "歌曲 1.m4a", ""};
+    const QString names[] = {"plain.mp3",      "a|b.mp3",    "say \"hi\".ogg",
+                             "\"quoted\".wav", "歌曲 1.m4a", ""};
     for (const QString& name : names) {
         const QString path = "/home/user/My Music|x/" + name;
         Entry e;
@@ -48,9 +50,10 @@ TEST(DurationText, MinutesBelowAnHourHoursFromThen) {
     const struct {
         std::int64_t seconds;
         const char* text;
-    } cases[] = {{0, "00:00"},      {59, "00:59"},      {61, "01:01"},       {3599, "59:59"},
+    } cases[] = {{0, "00:00"},      {59, "00:59"},     {61, "01:01"},       {3599, "59:59"},
                  {3600, "1:00:00"}, {3661, "1:01:01"}, {36000, "10:00:00"}, {360000, "100:00:00"}};
-    for (auto c : cases) EXPECT_EQ(DurationToStr(c.seconds), c.text) << c.seconds;
+    for (auto c : cases)
+        EXPECT_EQ(DurationToStr(c.seconds), c.text) << c.seconds;
 }
 
 } // namespace

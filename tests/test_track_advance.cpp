@@ -61,7 +61,8 @@ TEST(TrackAdvance, ShuffleNeverPicksTheRowAfterButMayReplay) {
     }
     EXPECT_EQ(picked, (std::set<int>{0, 1, 3, 4})); // the finished track itself included
     // With repeat one too, only the finished row is avoided.
-    for (int i = 0; i < 100; ++i) ASSERT_NE(next(1, five, {true, true, false}).index, 1);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NE(next(1, five, {true, true, false}).index, 1);
     FreezeRandomize(false);
 }
 
