@@ -99,6 +99,13 @@ TEST_F(Playback, PauseResumeNextAndPrevious) {
     const double held = seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(seconds(), held);
+    const QString label = form_->Label1->text();
+    form_->Timer1Timer(); // a paused stream leaves the label and bar alone
+    EXPECT_EQ(form_->Label1->text(), label);
+    for (int tick = 1; tick < 200; ++tick) form_->Timer2Timer();
+    EXPECT_TRUE(form_->Timer2.isActive());
+    form_->Timer2Timer(); // the 200th tick ends the fade
+    EXPECT_FALSE(form_->Timer2.isActive());
 
     form_->KivButton4Click(); // next while paused: plays, play button stays
     EXPECT_NE(form_->song, first);
