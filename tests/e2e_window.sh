@@ -6,15 +6,16 @@ set -euo pipefail
 program="$1" probe="$2" out="$3"
 mkdir -p "$out"
 work=$(mktemp -d)
+app_pid="" xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# A free display number.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+xdpyinfo >/dev/null || { echo "no X server on $DISPLAY"; exit 1; }
 
 # The program runs from a copy, so it finds no playlist beside it.
 cp "$program" "$work/kelvari"
@@ -23,7 +24,7 @@ app_pid=$!
 
 title="Kelvari-音乐播放器 v1.0"
 info=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   info=$(xwininfo -name "$title" 2>/dev/null) && break
   sleep 0.1
 done
