@@ -59,7 +59,6 @@ controls::TKivButton* kiv_button(QWidget* parent, const char* strip, int left, b
 } // namespace
 
 void TForm1::buildControls() {
-    resources::load();
     setWindowTitle(QStringLiteral("Kelvari-音乐播放器 v1.0"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

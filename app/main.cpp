@@ -2,7 +2,6 @@
 #include "kelvari_application.h"
 #include "main_window.h"
 #include "message_boxes.h"
-#include "resources.h"
 
 #include <sys/prctl.h>
 
@@ -12,14 +11,11 @@ int main(int argc, char** argv) {
 
     kelvari::app::KelvariApplication app(argc, argv);
     QApplication::setApplicationName(kelvari::app::kAppTitle);
-    QIcon icon;
-    icon.addFile(kelvari::resources::path("kelvari-16.png"), QSize(16, 16));
-    icon.addFile(kelvari::resources::path("kelvari-32.png"), QSize(32, 32));
-    QApplication::setWindowIcon(icon);
 
     kelvari::app::QtMessageBoxes boxes;
     kelvari::app::TForm1 Form1({&boxes});
     boxes.setOwner(&Form1);
+    QApplication::setWindowIcon(Form1.windowIcon());
     Form1.show();
     return app.exec();
 }

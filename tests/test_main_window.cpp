@@ -24,7 +24,7 @@ TEST(MainWindow, EveryControlInItsPlace) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvari-音乐播放器 v1.0"));
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(w.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
 
     const struct {
         QWidget* widget;
@@ -64,7 +64,7 @@ TEST(MainWindow, EveryControlInItsPlace) {
         }
         EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.hint));
         if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
-            EXPECT_FALSE(b->icon().isNull());
+            EXPECT_FALSE(b->icon().availableSizes().isEmpty()); // the picture really loaded
         }
     }
     // The time label keeps its place and grows with its text.

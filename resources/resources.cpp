@@ -1,5 +1,0 @@
-#include "resources.h"
-
-#include <QtGlobal>
-
-void kelvari::resources::load() {}
