@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(kelvari::app::kAppTitle);
 
     kelvari::app::QtMessageBoxes boxes;
-    kelvari::app::TForm1 Form1({&boxes});
+    kelvari::app::QtFileDialog dialog;
+    kelvari::app::DesktopFileManager file_manager;
+    kelvari::app::TForm1 Form1(
+        {&boxes, BASS_GetVersion, kelvari::playlist::PlaylistPath, &dialog, &file_manager});
     boxes.setOwner(&Form1);
     QApplication::setWindowIcon(Form1.windowIcon());
     Form1.show();

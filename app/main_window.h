@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio_library.h"
+#include "desktop_seams.h"
 #include "kiv_button.h"
 #include "message_boxes.h"
 #include "playlist_file.h"
@@ -29,6 +30,8 @@ struct Seams {
     MessageBoxes* boxes = nullptr;
     std::function<DWORD()> library_version = BASS_GetVersion;
     std::function<QString()> playlist_path = playlist::PlaylistPath;
+    FileDialog* dialog = nullptr;
+    FileManager* file_manager = nullptr;
 };
 
 class TForm1 : public QWidget {
@@ -62,6 +65,15 @@ public:
     void ProgressBar1MouseDown(int x);
     void ProgressBar1MouseMove(int x);
     void ProgressBar1MouseUp();
+    // Playlist editing.
+    void Button5Click();  // add files
+    void Button6Click();  // remove the selected entry
+    void Button7Click();  // clear, after asking
+    void Button8Click();  // move up
+    void Button9Click();  // move down
+    void Button10Click(); // show in the file manager
+    // Writes FileList whole to the playlist file; throws when it cannot.
+    void SavePlaylist();
     // The engine's end-of-stream report, on its own thread: hands it over.
     static void MySyncEnd(HSYNC handle, DWORD channel, DWORD data, void* user);
     // On the window's thread: the stream `channel` has been heard to its end.
@@ -99,6 +111,7 @@ public:
 
     // Playing state.
     HSTREAM song = 0;      // the stream that plays or is paused; 0 for none
+    HSTREAM temp = 0;      // a stream opened only to measure a file being added
     QString sone_namepath; // path of the track last opened
     QString time_t;        // duration text of the track last opened
     int Sone_index = 0;    // FileList index of the track last opened

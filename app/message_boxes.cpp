@@ -14,4 +14,9 @@ void QtMessageBoxes::systemError(const QString& text) {
     box.exec();
 }
 
+bool QtMessageBoxes::question(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, owner_);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace kelvari::app

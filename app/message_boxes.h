@@ -16,6 +16,8 @@ public:
     virtual void plain(const QString& text) = 0;
     // A system box with no owner and no caption of its own, with the error icon.
     virtual void systemError(const QString& text) = 0;
+    // A question owned by the main window, with `caption`, Yes and No, no icon.
+    virtual bool question(const QString& caption, const QString& text) = 0;
 };
 
 class QtMessageBoxes : public MessageBoxes {
@@ -24,6 +26,7 @@ public:
     void setOwner(QWidget* owner) { owner_ = owner; }
     void plain(const QString& text) override;
     void systemError(const QString& text) override;
+    bool question(const QString& caption, const QString& text) override;
 
 private:
     QWidget* owner_;

@@ -188,6 +188,12 @@ void TForm1::wireHandlers() {
     connect(KivButton2, &controls::TKivButton::clicked, this, &TForm1::KivButton2Click);
     connect(KivButton3, &controls::TKivButton::clicked, this, &TForm1::KivButton3Click);
     connect(KivButton4, &controls::TKivButton::clicked, this, &TForm1::KivButton4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     ProgressBar1->installEventFilter(this);

@@ -102,7 +102,8 @@ TEST_F(Playback, PauseResumeNextAndPrevious) {
     const QString label = form_->Label1->text();
     form_->Timer1Timer(); // a paused stream leaves the label and bar alone
     EXPECT_EQ(form_->Label1->text(), label);
-    for (int tick = 1; tick < 200; ++tick) form_->Timer2Timer();
+    for (int tick = 1; tick < 200; ++tick)
+        form_->Timer2Timer();
     EXPECT_TRUE(form_->Timer2.isActive());
     form_->Timer2Timer(); // the 200th tick ends the fade
     EXPECT_FALSE(form_->Timer2.isActive());

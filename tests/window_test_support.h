@@ -14,6 +14,11 @@ struct RecordingBoxes : app::MessageBoxes {
     std::vector<std::pair<QString, QString>> shown; // kind ("plain", "system"), text
     void plain(const QString& text) override { shown.emplace_back("plain", text); }
     void systemError(const QString& text) override { shown.emplace_back("system", text); }
+    bool answer = false; // to questions
+    bool question(const QString& caption, const QString& text) override {
+        shown.emplace_back("question " + caption, text);
+        return answer;
+    }
 };
 
 } // namespace kelvari::test

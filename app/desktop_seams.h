@@ -1,0 +1,44 @@
+// The desktop services the playlist commands use, behind interfaces the tests
+// replace: the file-open dialog and the file manager.
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kelvari::app {
+
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    // Files chosen (several allowed) with `filters` offered, the first selected;
+    // empty when the user cancels.
+    virtual QStringList openFiles(QWidget* owner, const QStringList& filters) = 0;
+};
+
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+    // Opens the file's folder in the desktop's file manager with the file selected.
+    virtual void showItem(const QString& path) = 0;
+};
+
+class QtFileDialog : public FileDialog {
+public:
+    QStringList openFiles(QWidget* owner, const QStringList& filters) override;
+};
+
+// org.freedesktop.FileManager1.ShowItems on the session bus; when no file
+// manager answers, the folder is opened with the desktop's default handler.
+// Never through a shell.
+class DesktopFileManager : public FileManager {
+public:
+    void showItem(const QString& path) override;
+};
+
+// The ShowItems call for `path`: its file URI, percent-encoded, and no start-up id.
+QDBusMessage ShowItemsMessage(const QString& path);
+
+} // namespace kelvari::app

@@ -1,0 +1,162 @@
+// The six playlist buttons: add, remove, clear, move up, move down, and show
+// in the file manager. Every change is written through to the playlist file,
+// then the view is rebuilt.
+#include "main_window.h"
+
+#include "duration_text.h"
+#include "playlist_line.h"
+#include "playlist_view.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace kelvari::app {
+namespace {
+
+const QStringList kAudioFilters = {
+    QStringLiteral("Mp3 文件(*.mp3)"), QStringLiteral("Wav 文件(*.wav)"),
+    QStringLiteral("AAC 文件(*.aac)"), QStringLiteral("AC3 文件(*.ac3)"),
+    QStringLiteral("Wma 文件(*.wma)"), QStringLiteral("M4a 文件(*.m4a)"),
+    QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("所有文件(*.*)")};
+
+bool blank(const QString& line) {
+    for (QChar c : line)
+        if (c.unicode() > 0x20) return false;
+    return true;
+}
+
+} // namespace
+
+void TForm1::SavePlaylist() {
+    playlist::WritePlaylistFile(seams_.playlist_path(), FileList, playlist_encoding);
+}
+
+void TForm1::Button5Click() {
+    BASS_StreamFree(temp);
+    temp = 0;
+    const QStringList chosen = seams_.dialog->openFiles(this, kAudioFilters);
+    if (chosen.isEmpty()) return;
+    int failures = 0;
+    int duplicates = 0;
+    for (const QString& file : chosen) {
+        // The engine gets the path in the locale's encoding, and the line keeps
+        // that same path as text, so the two always agree.
+        const QByteArray narrow = QFile::encodeName(file);
+        const QString path = QFile::decodeName(narrow);
+        // A name with a line break could not live in a playlist line.
+        if (path.contains(u'\n') || path.contains(u'\r')) {
+            ++failures;
+            continue;
+        }
+        temp = BASS_StreamCreateFile(0, narrow.constData(), 0, 0, 0);
+        if (temp < 45) {
+            temp = 0;
+            ++failures;
+            continue;
+        }
+        const double seconds =
+            BASS_ChannelBytes2Seconds(temp, BASS_ChannelGetLength(temp, BASS_POS_BYTE));
+        BASS_StreamFree(temp);
+        temp = 0;
+        const QString line = playlist::MakePlaylistLine(
+            playlist::FileNameOf(path),
+            playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(seconds)))), path);
+        // Linux file names differ by letter case, so lines compare exactly.
+        if (FileList.contains(line, Qt::CaseSensitive))
+            ++duplicates;
+        else
+            FileList << line;
+    }
+    for (qsizetype i = FileList.size() - 1; i >= 0; --i)
+        if (blank(FileList[i])) FileList.removeAt(i);
+    SavePlaylist();
+    LoadFILE();
+    if (failures > 0)
+        seams_.boxes->plain(QString::number(failures) +
+                            QStringLiteral("个文件打开失败，可能是不支持的歌曲格式！"));
+    if (duplicates > 0)
+        seams_.boxes->plain(QString::number(duplicates) +
+                            QStringLiteral("个文件已存在于播放列表中，不能重复导入！"));
+}
+
+void TForm1::Button6Click() {
+    const int r = currentGridRow();
+    const int i = r - 1;
+    if (r == 0 || i < 0 || i >= FileList.size()) return;
+    const QString removed = FileList.takeAt(i);
+    SavePlaylist();
+    LoadFILE();
+    selectGridRow(FileGrid->rowCount() > r - 1 ? r : FileGrid->rowCount());
+
+    if (BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
+    playlist::Entry entry;
+    if (!playlist::ParseEntry(removed, entry)) return;
+    if (!playlist::FileExists(entry.path)) {
+        seams_.boxes->plain(entry.path + QStringLiteral(",此歌曲文件已失效！"));
+        return;
+    }
+    if (entry.path != sone_namepath) return; // another entry: playback goes on
+    // The playing track was removed: it pauses and its picture fades, and the
+    // entry that moved up into its row starts.
+    BASS_ChannelPause(song);
+    Timer1.stop();
+    startIdleFade();
+    const int j = currentGridRow() - 1;
+    if (j < 0 || j >= FileList.size()) return;
+    OpenEntry(j, false, false); // a follower that is missing or not audio leaves it paused
+}
+
+void TForm1::Button7Click() {
+    if (!seams_.boxes->question(QStringLiteral("提示"), QStringLiteral("确定要清空歌曲列表吗?")))
+        return;
+    FileList.clear();
+    SavePlaylist();
+    LoadFILE();
+    selectGridRow(FileGrid->rowCount());
+    BASS_ChannelPause(song);
+    Timer1.stop();
+    startIdleFade();
+    KivButton1->show();
+    KivButton2->hide();
+    ProgressBar1->setValue(0);
+    Label1->setText(QStringLiteral("00:00 / 00:00"));
+    // Nothing is current any more; the paused stream is released now rather
+    // than left open until the program ends.
+    BASS_StreamFree(song);
+    song = 0;
+}
+
+void TForm1::Button8Click() {
+    const int r = currentGridRow();
+    const int i = r - 1;
+    if (r == 0 || i <= 0 || i >= FileList.size()) return;
+    FileList.swapItemsAt(i - 1, i);
+    SavePlaylist();
+    LoadFILE();
+    selectGridRow(i);
+}
+
+void TForm1::Button9Click() {
+    const int r = currentGridRow();
+    const int i = r - 1;
+    if (r == 0 || i < 0 || i >= FileList.size() - 1) return;
+    FileList.swapItemsAt(i, i + 1);
+    SavePlaylist();
+    LoadFILE();
+    selectGridRow(i + 2);
+}
+
+void TForm1::Button10Click() {
+    const int r = currentGridRow();
+    const int i = r - 1;
+    if (r == 0 || i < 0 || i >= FileList.size()) return;
+    playlist::Entry entry;
+    if (!playlist::ParseEntry(FileList[i], entry)) return;
+    if (playlist::FileExists(entry.path))
+        seams_.file_manager->showItem(entry.path);
+    else
+        seams_.boxes->plain(QStringLiteral("此歌曲文件已失效！"));
+}
+
+} // namespace kelvari::app

@@ -1,0 +1,251 @@
+// The six playlist buttons on the real window and engine (SDL's dummy output),
+// with the file dialog, message boxes and file manager replaced.
+#include "main_window.h"
+#include "playlist_line.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using kelvari::app::TForm1;
+using kelvari::test::fixture;
+using Shown = std::vector<std::pair<QString, QString>>;
+
+namespace {
+
+struct FakeDialog : kelvari::app::FileDialog {
+    QStringList files;
+    QStringList filters_seen;
+    QStringList openFiles(QWidget*, const QStringList& filters) override {
+        filters_seen = filters;
+        return files;
+    }
+};
+
+struct FakeFileManager : kelvari::app::FileManager {
+    QStringList shown;
+    void showItem(const QString& path) override { shown << path; }
+};
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString entry(const std::string& path, const char* duration) {
+    return kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(q(path)), duration,
+                                               q(path));
+}
+
+bool wait_for(const std::function<bool()>& done, int ms = 5000) {
+    return kelvari::test::wait_until(
+        [&] {
+            QCoreApplication::processEvents();
+            return done();
+        },
+        std::chrono::milliseconds(ms));
+}
+
+class Editing : public ::testing::Test {
+protected:
+    void start(const QStringList& lines, bool play = false) {
+        kelvari::playlist::WritePlaylistFile(playlist_, lines,
+                                             kelvari::playlist::TextEncoding::Utf8);
+        form_ = std::make_unique<TForm1>(kelvari::app::Seams{
+            &boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_, &files_});
+        form_->FileList = lines;
+        form_->LoadFILE();
+        if (play) form_->FileGridDblClick();
+    }
+    QStringList saved() const {
+        kelvari::playlist::TextEncoding e;
+        return kelvari::playlist::ReadPlaylistFile(playlist_, e);
+    }
+    QByteArray saved_bytes() const {
+        QFile f(playlist_);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+    kelvari::test::TempDir dir_;
+    QString playlist_ = q(dir_.file("User.kiv"));
+    kelvari::test::RecordingBoxes boxes_;
+    FakeDialog dialog_;
+    FakeFileManager files_;
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
+    start({"", entry(fixture("tone.wav"), "00:03"), "  \t"});
+    form_->selectGridRow(2);
+    dialog_.files = {q(fixture("tone.mp3")), q(fixture("cut_header.wav")), q(fixture("tone.wav")),
+                     q(dir_.file("no\nsuch.mp3"))};
+    form_->Button5Click();
+    EXPECT_EQ(dialog_.filters_seen.size(), 8);
+    EXPECT_EQ(dialog_.filters_seen.first(), "Mp3 文件(*.mp3)");
+    EXPECT_EQ(dialog_.filters_seen.last(), "所有文件(*.*)");
+    const QStringList expected = {entry(fixture("tone.wav"), "00:03"),
+                                  entry(fixture("tone.mp3"), "00:03")};
+    EXPECT_EQ(form_->FileList, expected); // blank lines gone, one entry appended
+    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(form_->currentGridRow(), 1);
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "2个文件打开失败，可能是不支持的歌曲格式！"},
+                                   {"plain", "1个文件已存在于播放列表中，不能重复导入！"}}));
+    EXPECT_EQ(form_->song, 0u); // adding never touches playback
+
+    boxes_.shown.clear();
+    dialog_.files = {};
+    form_->Button5Click(); // cancelled: nothing
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {
+    start({});
+    const auto bar = dir_.file("a|b.wav"), quote = dir_.file("say \"hi\".wav");
+    std::filesystem::copy_file(fixture("tone.wav"), bar);
+    std::filesystem::copy_file(fixture("tone.wav"), quote);
+    dialog_.files = {q(bar), q(quote)};
+    form_->Button5Click();
+    const QStringList lines = saved();
+    ASSERT_EQ(lines.size(), 2);
+    kelvari::playlist::Entry a, b;
+    ASSERT_TRUE(kelvari::playlist::ParseEntry(lines[0], a));
+    ASSERT_TRUE(kelvari::playlist::ParseEntry(lines[1], b));
+    EXPECT_EQ(a.path, q(bar));
+    EXPECT_EQ(a.name, "a|b.wav");
+    EXPECT_EQ(b.path, q(quote));
+    EXPECT_EQ(form_->FileGrid->rowCount(), 2); // both still found on disk
+}
+
+TEST_F(Editing, RemoveKeepsASensibleSelection) {
+    const QStringList three = {entry(fixture("tone.wav"), "00:03"),
+                               entry(fixture("tone.mp3"), "00:03"),
+                               entry(fixture("tone.ogg"), "00:03")};
+    start(three);
+    form_->selectGridRow(3);
+    form_->Button6Click();
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    EXPECT_EQ(saved(), three.mid(0, 2));
+    form_->selectGridRow(1);
+    form_->Button6Click();
+    EXPECT_EQ(form_->currentGridRow(), 1);
+    EXPECT_EQ(form_->FileGrid->item(0, 1)->text(), "tone.mp3");
+    EXPECT_EQ(saved(), three.mid(1, 1));
+}
+
+TEST_F(Editing, RemovingThePlayingTrackStartsTheOneThatMovesUp) {
+    start({entry(fixture("tone10.wav"), "00:10"), entry(fixture("short.wav"), "00:00")}, true);
+    const HSTREAM removed = form_->song;
+    ASSERT_EQ(BASS_ChannelIsActive(removed), BASS_ACTIVE_PLAYING);
+    form_->Button6Click();
+    EXPECT_NE(form_->song, removed);
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(form_->Sone_index, 0);
+    EXPECT_EQ(form_->sone_namepath, q(fixture("short.wav")));
+    EXPECT_TRUE(form_->Timer1.isActive());
+    // It advances at its end like any other track: here the list ends.
+    EXPECT_TRUE(wait_for([&] { return form_->song == 0; }));
+}
+
+TEST_F(Editing, RemovingTheOnlyPlayingTrackPausesIt) {
+    start({entry(fixture("tone10.wav"), "00:10")}, true);
+    const HSTREAM playing = form_->song;
+    form_->Button6Click();
+    EXPECT_EQ(BASS_ChannelIsActive(playing), BASS_ACTIVE_PAUSED);
+    EXPECT_TRUE(form_->KivButton2->isVisibleTo(form_.get())); // the pause button stays
+    EXPECT_TRUE(form_->Timer2.isActive());
+    EXPECT_EQ(form_->time_count, 200);
+    EXPECT_EQ(form_->FileGrid->rowCount(), 1);
+    EXPECT_EQ(saved_bytes(), QByteArray());
+}
+
+TEST_F(Editing, RemovingAnEntryWhoseFileIsGoneWhileATrackPlays) {
+    const auto gone = dir_.file("gone.wav");
+    std::filesystem::copy_file(fixture("tone.wav"), gone);
+    start({entry(fixture("tone10.wav"), "00:10"), entry(gone, "00:03")}, true);
+    std::filesystem::remove(gone);
+    form_->selectGridRow(2);
+    form_->Button6Click();
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", q(gone) + ",此歌曲文件已失效！"}}));
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(Editing, ClearAsksFirst) {
+    start({entry(fixture("tone10.wav"), "00:10")}, true);
+    form_->playlist_encoding = kelvari::playlist::TextEncoding::Utf8Bom;
+    boxes_.answer = false;
+    form_->Button7Click();
+    EXPECT_EQ(boxes_.shown, (Shown{{"question 提示", "确定要清空歌曲列表吗?"}}));
+    EXPECT_EQ(form_->FileList.size(), 1);
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+
+    boxes_.answer = true;
+    const HSTREAM playing = form_->song;
+    form_->Button7Click();
+    EXPECT_TRUE(form_->FileList.isEmpty());
+    EXPECT_EQ(saved_bytes(), QByteArray("\xEF\xBB\xBF")); // empty, with the list's mark
+    EXPECT_EQ(form_->song, 0u);
+    EXPECT_EQ(BASS_ChannelIsActive(playing), BASS_ACTIVE_STOPPED);
+    EXPECT_TRUE(form_->KivButton1->isVisibleTo(form_.get()));
+    EXPECT_EQ(form_->Label1->text(), "00:00 / 00:00");
+    EXPECT_EQ(form_->ProgressBar1->value(), 0);
+    EXPECT_TRUE(form_->Timer2.isActive());
+}
+
+TEST_F(Editing, MovesSwapAndSaveButNotPastTheEnds) {
+    const QStringList two = {entry(fixture("tone.wav"), "00:03"),
+                             entry(fixture("tone.mp3"), "00:03")};
+    start(two);
+    const auto untouched = [&](const std::function<void()>& command) {
+        const QByteArray before = saved_bytes();
+        const auto mtime = QFileInfo(playlist_).lastModified();
+        command();
+        return saved_bytes() == before && QFileInfo(playlist_).lastModified() == mtime;
+    };
+    form_->selectGridRow(1);
+    EXPECT_TRUE(untouched([&] { form_->Button8Click(); })); // up on the first row
+    form_->selectGridRow(2);
+    EXPECT_TRUE(untouched([&] { form_->Button9Click(); })); // down on the last row
+    form_->Button8Click();
+    EXPECT_EQ(saved(), (QStringList{two[1], two[0]}));
+    EXPECT_EQ(form_->currentGridRow(), 1);
+    form_->Button9Click();
+    EXPECT_EQ(saved(), two);
+    EXPECT_EQ(form_->currentGridRow(), 2);
+
+    form_->FileList.clear(); // the empty row of an empty list
+    form_->LoadFILE();
+    for (auto command : {&TForm1::Button6Click, &TForm1::Button8Click, &TForm1::Button9Click,
+                         &TForm1::Button10Click})
+        EXPECT_TRUE(untouched([&] { (form_.get()->*command)(); }));
+    EXPECT_TRUE(files_.shown.isEmpty());
+}
+
+TEST_F(Editing, ShowInFolder) {
+    const auto gone = dir_.file("gone ü.wav");
+    std::filesystem::copy_file(fixture("tone.wav"), gone);
+    start({entry(fixture("tone.wav"), "00:03"), entry(gone, "00:03")});
+    form_->Button10Click();
+    EXPECT_EQ(files_.shown, QStringList{q(fixture("tone.wav"))});
+    std::filesystem::remove(gone);
+    form_->selectGridRow(2);
+    form_->Button10Click();
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "此歌曲文件已失效！"}}));
+    EXPECT_EQ(files_.shown.size(), 1);
+
+    // What the desktop's file manager is asked, for an awkward name.
+    const QDBusMessage call = kelvari::app::ShowItemsMessage("/music/a b#1 ü.mp3");
+    EXPECT_EQ(call.service(), "org.freedesktop.FileManager1");
+    EXPECT_EQ(call.path(), "/org/freedesktop/FileManager1");
+    EXPECT_EQ(call.member(), "ShowItems");
+    ASSERT_EQ(call.arguments().size(), 2);
+    EXPECT_EQ(call.arguments()[0].toStringList(),
+              QStringList{"file:///music/a%20b%231%20%C3%BC.mp3"});
+    EXPECT_EQ(call.arguments()[1].toString(), "");
+}
+
+} // namespace
