@@ -1,5 +1,7 @@
 // Takes a screenshot of the X display and checks the main window in it:
 //   screen_probe OUT.png LEFT TOP
+// or prints the colour of one pixel of the screen as "R G B":
+//   screen_probe pixel X Y
 // LEFT, TOP: where the window's client area lies on the screen. Checks that the
 // visualisation panel is black and that the Chinese captions are drawn as
 // glyphs, not as the empty boxes of a missing font. Exit status 0 when all hold.
@@ -10,6 +12,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -40,8 +43,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
-    shot.save(QString::fromLocal8Bit(argv[1]));
     const int left = std::atoi(argv[2]), top = std::atoi(argv[3]);
+    if (std::string(argv[1]) == "pixel") {
+        const QRgb c = shot.pixel(left, top);
+        std::printf("%d %d %d\n", qRed(c), qGreen(c), qBlue(c));
+        return 0;
+    }
+    shot.save(QString::fromLocal8Bit(argv[1]));
 
     bool ok = true;
     int not_black = 0;

@@ -1,0 +1,30 @@
+# Sourced by the end-to-end tests: starts Xvfb on a display it chooses, and
+# starts the program (a copy in $work, so it finds no playlist of ours beside
+# it) once the server answers. Sets DISPLAY, work, app_pid, left and top (where
+# the window's client area lies on the screen) and window_info.
+work=$(mktemp -d)
+app_pid="" xvfb_pid=""
+trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+
+start_session() { # program
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  xdpyinfo >/dev/null || { echo "no X server on $DISPLAY"; exit 1; }
+
+  cp "$1" "$work/kelvari"
+  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  local title="Kelvari-音乐播放器 v1.0"
+  window_info=""
+  for _ in $(seq 300); do
+    window_info=$(xwininfo -name "$title" 2>/dev/null) && break
+    sleep 0.1
+  done
+  [ -n "$window_info" ] || { echo "no window titled $title"; cat "$work/app.log"; exit 1; }
+  left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$window_info")
+  top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$window_info")
+  sleep 0.5 # let it paint
+}
