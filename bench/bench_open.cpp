@@ -13,20 +13,6 @@ namespace {
 
 constexpr int kFiles = 1000;
 
-// kFiles copies of one 3-minute track, under different names.
-std::vector<std::string> library(const std::string& ext, const std::string& codec) {
-    const std::string source = kelvari::bench::make_track("song." + ext, 180, codec);
-    const std::string dir = kelvari::bench::work_dir() + "/library-" + ext;
-    std::filesystem::create_directories(dir);
-    std::vector<std::string> files;
-    for (int i = 0; i < kFiles; ++i) {
-        files.push_back(dir + "/track" + std::to_string(i) + "." + ext);
-        if (!std::filesystem::exists(files.back()))
-            std::filesystem::copy_file(source, files.back());
-    }
-    return files;
-}
-
 void open_and_measure(benchmark::State& state, const std::vector<std::string>& files) {
     std::size_t next = 0;
     for (auto _ : state) {
@@ -76,9 +62,9 @@ int main(int argc, char** argv) {
     // Streams need a running engine; no sound card is needed to measure files.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) return 1;
-    mp3_files = library("mp3", "-c:a libmp3lame -b:a 192k");
-    m4a_files = library("m4a", "-c:a aac -b:a 192k");
-    ogg_files = library("ogg", "-c:a libvorbis -q:a 5");
+    mp3_files = kelvari::bench::library("mp3", "-c:a libmp3lame -b:a 192k");
+    m4a_files = kelvari::bench::library("m4a", "-c:a aac -b:a 192k");
+    ogg_files = kelvari::bench::library("ogg", "-c:a libvorbis -q:a 5");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

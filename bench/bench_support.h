@@ -75,4 +75,19 @@ inline double median_ffmpeg_rtime(const std::string& path, int runs) {
     return times[times.size() / 2];
 }
 
+// `count` copies of one 3-minute track, under different names.
+inline std::vector<std::string> library(const std::string& ext, const std::string& codec,
+                                        int count = 1000) {
+    const std::string source = make_track("song." + ext, 180, codec);
+    const std::string dir = work_dir() + "/library-" + ext;
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(dir + "/track" + std::to_string(i) + "." + ext);
+        if (!std::filesystem::exists(files.back()))
+            std::filesystem::copy_file(source, files.back());
+    }
+    return files;
+}
+
 } // namespace kelvari::bench
