@@ -15,15 +15,22 @@ start_session() { # program
   xdpyinfo >/dev/null || { echo "no X server on $DISPLAY"; exit 1; }
 
   cp "$1" "$work/kelvari"
-  SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
-  app_pid=$!
   local title="Kelvari-音乐播放器 v1.0"
   window_info=""
-  for _ in $(seq 300); do
-    window_info=$(xwininfo -name "$title" 2>/dev/null) && break
-    sleep 0.1
+  # A program that could not reach the fresh server is started again.
+  for attempt in 1 2 3; do
+    xdpyinfo >/dev/null 2>&1 || sleep 1
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 300); do
+      window_info=$(xwininfo -name "$title" 2>/dev/null) && break
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$window_info" ] && break
+    echo "attempt $attempt: the program did not show its window"; cat "$work/app.log"
   done
-  [ -n "$window_info" ] || { echo "no window titled $title"; cat "$work/app.log"; exit 1; }
+  [ -n "$window_info" ] || { echo "no window titled $title"; exit 1; }
   left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$window_info")
   top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$window_info")
   sleep 0.5 # let it paint
