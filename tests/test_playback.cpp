@@ -11,23 +11,11 @@
 #include <filesystem>
 
 using kelvari::app::TForm1;
+using kelvari::test::entry;
 using kelvari::test::fixture;
+using kelvari::test::wait_for;
 
 namespace {
-
-QString entry(const std::string& path, const char* duration) {
-    const QString p = QString::fromStdString(path);
-    return kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(p), duration, p);
-}
-
-bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-    return kelvari::test::wait_until(
-        [&] {
-            QCoreApplication::processEvents();
-            return done();
-        },
-        std::chrono::milliseconds(ms));
-}
 
 class Playback : public ::testing::Test {
 protected:

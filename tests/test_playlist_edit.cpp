@@ -13,7 +13,9 @@
 #include <filesystem>
 
 using kelvari::app::TForm1;
+using kelvari::test::entry;
 using kelvari::test::fixture;
+using kelvari::test::wait_for;
 using Shown = std::vector<std::pair<QString, QString>>;
 
 namespace {
@@ -34,20 +36,6 @@ struct FakeFileManager : kelvari::app::FileManager {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-QString entry(const std::string& path, const char* duration) {
-    return kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(q(path)), duration,
-                                               q(path));
-}
-
-bool wait_for(const std::function<bool()>& done, int ms = 5000) {
-    return kelvari::test::wait_until(
-        [&] {
-            QCoreApplication::processEvents();
-            return done();
-        },
-        std::chrono::milliseconds(ms));
 }
 
 class Editing : public ::testing::Test {
