@@ -15,7 +15,7 @@
 #include "audio_library.h"
 #include "end_signal.h"
 #include "output.h"
-#include "spectrum.h"
+#include "fft_analyzer.h"
 #include "stream.h"
 
 #include <atomic>

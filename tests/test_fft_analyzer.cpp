@@ -1,5 +1,5 @@
 // The spectrum of known tones: where the peak falls and how high it reads.
-#include "spectrum.h"
+#include "fft_analyzer.h"
 
 #include <gtest/gtest.h>
 
