@@ -113,7 +113,7 @@ public:
     HSTREAM song = 0;      // the stream that plays or is paused; 0 for none
     HSTREAM temp = 0;      // a stream opened only to measure a file being added
     QString sone_namepath; // path of the track last opened
-    QString time_t;        // duration text of the track last opened
+    QString time_text;     // duration text of the track last opened
     int Sone_index = 0;    // FileList index of the track last opened
     bool mouse_down = false;
     int time_count = 0; // idle ticks left in the fade

@@ -29,7 +29,7 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     BASS_StreamFree(song);
     song = opened;
     sone_namepath = entry.path;
-    time_t = entry.duration;
+    time_text = entry.duration;
     Sone_index = k;
     if (select_row) selectGridRow(k + 1);
     BASS_ChannelPlay(song, 0);
@@ -134,7 +134,7 @@ void TForm1::Timer1Timer() {
     ProgressBar1->setRange(0, int(std::trunc(len)));
     ProgressBar1->setValue(int(std::trunc(pos)));
     Label1->setText(playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") +
-                    time_t);
+                    time_text);
     Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     // The colour cycle and the scene follow here with the visualisation.
 }

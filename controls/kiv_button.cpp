@@ -67,10 +67,17 @@ void TKivButton::resizeEvent(QResizeEvent*) {
     surface_ = grown;
 }
 
-void TKivButton::drawImage(const QImage& image) {
-    QPainter(&surface_).drawImage(0, 0, image);
+void TKivButton::pictureChanged() {
+    // While a paint event redraws the rest picture it shows it too; asking for
+    // another paint from there would make every paint schedule the next.
+    if (painting_) return;
     drawn_since_paint_ = true;
     update();
+}
+
+void TKivButton::drawImage(const QImage& image) {
+    QPainter(&surface_).drawImage(0, 0, image);
+    pictureChanged();
 }
 
 void TKivButton::drawFrame(int k) {
@@ -96,8 +103,7 @@ void TKivButton::writeText() {
     const int x = width() / 2 - tw / 2 + FMYTextLeft_Space;
     const int y = height() / 2 - th / 2 + FMYTextTop_Space;
     p.drawText(x, y + metrics.ascent(), FMYText);
-    drawn_since_paint_ = true;
-    update();
+    pictureChanged();
 }
 
 void TKivButton::Paint() {
@@ -105,14 +111,18 @@ void TKivButton::Paint() {
     surface_.fill(Qt::transparent); // the parent's background shows around the picture
     drawFrame(isEnabled() ? 0 : 3);
     writeText();
-    drawn_since_paint_ = true;
-    update();
+    pictureChanged();
 }
 
 void TKivButton::paintEvent(QPaintEvent*) {
     // Asked by the window system rather than by one of our own handlers: the
-    // rest picture, whatever the pointer is doing.
-    if (!drawn_since_paint_) Paint();
+    // rest picture, whatever the pointer is doing. A paint draws and asks for
+    // nothing more.
+    if (!drawn_since_paint_) {
+        painting_ = true;
+        Paint();
+        painting_ = false;
+    }
     drawn_since_paint_ = false;
     QPainter(this).drawImage(0, 0, surface_);
 }

@@ -79,6 +79,8 @@ private:
     void pointerCrossed(bool entering);
     void drawFrame(int k);
     void drawImage(const QImage& image);
+    // The picture on `surface_` changed: show it at the next paint.
+    void pictureChanged();
     void writeText();
     void copyFromStrip(int left, QImage& into) const;
 
@@ -101,6 +103,7 @@ private:
 
     QImage surface_;                 // what the control shows
     bool drawn_since_paint_ = false; // a handler drew: the next paint shows it as it is
+    bool painting_ = false;          // inside paintEvent
 };
 
 } // namespace kelvari::controls

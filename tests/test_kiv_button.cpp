@@ -241,4 +241,36 @@ TEST(KivButton, CanvasIsTheStripBitmap) {
     }
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(KivButton, AnIdleButtonIsNotRepaintedAgainAndAgain) {
+    // A window with a button at rest, exposed once and then left alone.
+    QWidget window;
+    window.resize(100, 60);
+    TKivButton button(&window);
+    button.SetPicture(KivPicture(strip()));
+    button.move(60, 20); // away from where the pointer may stand
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100); // the first paints after showing
+    PaintCounter counter;
+    button.installEventFilter(&counter);
+    QTest::qWait(1000);
+    EXPECT_LE(counter.paints, 2);
+
+    // A change of its picture is shown by one paint, not an endless chain.
+    counter.paints = 0;
+    button.SetText(QStringLiteral("x"));
+    QTest::qWait(500);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 2);
+}
+
 } // namespace

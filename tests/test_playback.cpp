@@ -52,7 +52,7 @@ TEST_F(Playback, StartUpDropsMissingFilesAndPlaysTheFirstEntry) {
     EXPECT_EQ(form_->FileGrid->item(0, 1)->text(), "tone10.wav");
     EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
     EXPECT_EQ(form_->Sone_index, 0);
-    EXPECT_EQ(form_->time_t, "00:10");
+    EXPECT_EQ(form_->time_text, "00:10");
     EXPECT_TRUE(pause_shown());
     EXPECT_FALSE(play_shown());
     EXPECT_TRUE(form_->Timer1.isActive());

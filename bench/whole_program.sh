@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the real program under Xvfb while a track plays and prints what the
+# whole program costs: its CPU and the X server's as % of one core, the time
+# from starting it to its window on screen, and its peak resident memory.
+#
+#   bash bench/whole_program.sh [BINARY] [SECONDS]
+#
+# BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
+# after 3 s of settling) to 30. Sound goes to SDL's dummy driver unless
+# SDL_AUDIODRIVER says otherwise. Start-up is measured over 5 runs with a
+# playlist of 1000 entries; the median is printed.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+program="${1:-$here/build/app/kelvari}"
+seconds="${2:-30}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+tracks="${TMPDIR:-/tmp}/kelvari-bench"
+mkdir -p "$tracks"
+[ -s "$tracks/ten_minutes.mp3" ] || ffmpeg -nostdin -v error -y -f lavfi \
+  -i "sine=frequency=440:duration=600:sample_rate=44100" -ac 2 -b:a 128k "$tracks/ten_minutes.mp3"
+
+work=$(mktemp -d)
+app_pid="" xvfb_pid=""
+trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$work/display")"
+xdpyinfo >/dev/null
+cp "$program" "$work/kelvari"
+title="Kelvari-音乐播放器 v1.0"
+
+ticks() { # pid -> user + system clock ticks so far
+  awk '{print $14 + $15}' "/proc/$1/stat"
+}
+now_ms() { date +%s%3N; }
+
+# Start-up: fork to the window mapped, with 1000 entries (the first plays).
+line() { printf '%s|10:00|%s\r\n' "$(basename "$1")" "$1"; }
+{ for i in $(seq 1000); do line "$tracks/ten_minutes.mp3"; done; } > "$work/User.kiv.1000"
+startups=()
+for run in 1 2 3 4 5; do
+  cp "$work/User.kiv.1000" "$work/User.kiv"
+  t0=$(now_ms)
+  QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
+    kill -0 "$app_pid" 2>/dev/null || { echo "the program died"; cat "$work/app.log"; exit 1; }
+  done
+  startups+=($(( $(now_ms) - t0 )))
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "start-up to window shown, 1000 entries: median $(median "${startups[@]}") ms (runs: ${startups[*]})"
+
+# Playing one track, the panel as the program leaves it.
+line "$tracks/ten_minutes.mp3" > "$work/User.kiv"
+QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+app_pid=$!
+until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
+sleep 3
+hz=$(getconf CLK_TCK)
+a0=$(ticks "$app_pid") x0=$(ticks "$xvfb_pid") t0=$(now_ms)
+sleep "$seconds"
+a1=$(ticks "$app_pid") x1=$(ticks "$xvfb_pid") t1=$(now_ms)
+awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) -v hz="$hz" 'BEGIN {
+  printf "while playing, over %.1f s: program %.2f %% of one core, X server %.2f %%\n",
+         ms / 1000, 100 * a / hz / (ms / 1000), 100 * x / hz / (ms / 1000) }'
+echo "peak resident memory while playing: $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"
