@@ -32,11 +32,23 @@ void TForm1::SavePlaylist() {
     playlist::WritePlaylistFile(seams_.playlist_path(), FileList, playlist_encoding);
 }
 
+void TForm1::commitPlaylist(const QStringList& before) {
+    try {
+        SavePlaylist();
+    } catch (...) {
+        FileList = before;
+        LoadFILE();
+        throw;
+    }
+    LoadFILE();
+}
+
 void TForm1::Button5Click() {
     BASS_StreamFree(temp);
     temp = 0;
     const QStringList chosen = seams_.dialog->openFiles(this, kAudioFilters);
     if (chosen.isEmpty()) return;
+    const QStringList before = FileList;
     int failures = 0;
     int duplicates = 0;
     for (const QString& file : chosen) {
@@ -70,8 +82,7 @@ void TForm1::Button5Click() {
     }
     for (qsizetype i = FileList.size() - 1; i >= 0; --i)
         if (blank(FileList[i])) FileList.removeAt(i);
-    SavePlaylist();
-    LoadFILE();
+    commitPlaylist(before);
     if (failures > 0)
         seams_.boxes->plain(QString::number(failures) +
                             QStringLiteral("个文件打开失败，可能是不支持的歌曲格式！"));
@@ -84,9 +95,9 @@ void TForm1::Button6Click() {
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i < 0 || i >= FileList.size()) return;
+    const QStringList before = FileList;
     const QString removed = FileList.takeAt(i);
-    SavePlaylist();
-    LoadFILE();
+    commitPlaylist(before);
     selectGridRow(FileGrid->rowCount() > r - 1 ? r : FileGrid->rowCount());
 
     if (BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
@@ -110,9 +121,9 @@ void TForm1::Button6Click() {
 void TForm1::Button7Click() {
     if (!seams_.boxes->question(QStringLiteral("提示"), QStringLiteral("确定要清空歌曲列表吗?")))
         return;
+    const QStringList before = FileList;
     FileList.clear();
-    SavePlaylist();
-    LoadFILE();
+    commitPlaylist(before);
     selectGridRow(FileGrid->rowCount());
     BASS_ChannelPause(song);
     Timer1.stop();
@@ -131,9 +142,9 @@ void TForm1::Button8Click() {
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i <= 0 || i >= FileList.size()) return;
+    const QStringList before = FileList;
     FileList.swapItemsAt(i - 1, i);
-    SavePlaylist();
-    LoadFILE();
+    commitPlaylist(before);
     selectGridRow(i);
 }
 
@@ -141,9 +152,9 @@ void TForm1::Button9Click() {
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i < 0 || i >= FileList.size() - 1) return;
+    const QStringList before = FileList;
     FileList.swapItemsAt(i, i + 1);
-    SavePlaylist();
-    LoadFILE();
+    commitPlaylist(before);
     selectGridRow(i + 2);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QShowEvent>
 
+#include <exception>
+
 namespace kelvari::app {
 
 TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move(seams)) {
@@ -31,7 +33,21 @@ void TForm1::showEvent(QShowEvent* event) {
     // handled, never again (message boxes and dialogs do not count).
     if (!activated_) {
         activated_ = true;
-        QTimer::singleShot(0, this, &TForm1::FormActivate);
+        QTimer::singleShot(0, this, guarded(&TForm1::FormActivate));
+    }
+}
+
+std::function<void()> TForm1::guarded(void (TForm1::*handler)()) {
+    return [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); };
+}
+
+void TForm1::runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        seams_.boxes->errorReport(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        seams_.boxes->errorReport(QStringLiteral("Unknown error"));
     }
 }
 

@@ -129,6 +129,14 @@ private:
     enum class OpenResult { NotAnEntry, Unusable, Opened };
     void buildControls();
     void wireHandlers();
+    // `handler` as the window's events call it: an error it throws is caught
+    // here, at the edge, and reported; it never unwinds through Qt's frames.
+    std::function<void()> guarded(void (TForm1::*handler)());
+    void runGuarded(const std::function<void()>& handler);
+    // Saves FileList and rebuilds the view. When the save fails, FileList goes
+    // back to `before` (what the file still holds) and the view is rebuilt
+    // from it, so list, view and file agree again; then the error is thrown on.
+    void commitPlaylist(const QStringList& before);
     // Opens FileList item k and plays it; Unusable when its file is missing or
     // cannot be decoded (the playing track then goes on).
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);

@@ -19,4 +19,9 @@ bool QtMessageBoxes::question(const QString& caption, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void QtMessageBoxes::errorReport(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, owner_);
+    box.exec();
+}
+
 } // namespace kelvari::app

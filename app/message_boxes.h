@@ -18,6 +18,9 @@ public:
     virtual void systemError(const QString& text) = 0;
     // A question owned by the main window, with `caption`, Yes and No, no icon.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    // The error report for a command that failed (an unwritable playlist):
+    // caption kAppTitle, the error's text, the error icon.
+    virtual void errorReport(const QString& text) = 0;
 };
 
 class QtMessageBoxes : public MessageBoxes {
@@ -27,6 +30,7 @@ public:
     void plain(const QString& text) override;
     void systemError(const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    void errorReport(const QString& text) override;
 
 private:
     QWidget* owner_;

@@ -92,7 +92,8 @@ void TForm1::KivButton4Click() {
 void TForm1::MySyncEnd(HSYNC, DWORD channel, DWORD, void* user) {
     auto* form = static_cast<TForm1*>(user);
     QMetaObject::invokeMethod(
-        form, [form, channel] { form->TrackEnded(channel); }, Qt::QueuedConnection);
+        form, [form, channel] { form->runGuarded([form, channel] { form->TrackEnded(channel); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::TrackEnded(HSTREAM channel) {
@@ -165,15 +166,16 @@ void TForm1::ProgressBar1MouseUp() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ProgressBar1) {
+        const auto x = [event] { return int(static_cast<QMouseEvent*>(event)->position().x()); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            ProgressBar1MouseDown(int(static_cast<QMouseEvent*>(event)->position().x()));
+            runGuarded([&] { ProgressBar1MouseDown(x()); });
             return true;
         case QEvent::MouseMove:
-            ProgressBar1MouseMove(int(static_cast<QMouseEvent*>(event)->position().x()));
+            runGuarded([&] { ProgressBar1MouseMove(x()); });
             return true;
         case QEvent::MouseButtonRelease:
-            ProgressBar1MouseUp();
+            runGuarded([&] { ProgressBar1MouseUp(); });
             return true;
         default:
             break;
@@ -183,19 +185,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::wireHandlers() {
-    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, [this] { FileGridDblClick(); });
-    connect(KivButton1, &controls::TKivButton::clicked, this, &TForm1::KivButton1Click);
-    connect(KivButton2, &controls::TKivButton::clicked, this, &TForm1::KivButton2Click);
-    connect(KivButton3, &controls::TKivButton::clicked, this, &TForm1::KivButton3Click);
-    connect(KivButton4, &controls::TKivButton::clicked, this, &TForm1::KivButton4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, guarded(&TForm1::FileGridDblClick));
+    connect(KivButton1, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton1Click));
+    connect(KivButton2, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton2Click));
+    connect(KivButton3, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton3Click));
+    connect(KivButton4, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton4Click));
+    connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+    connect(Button6, &QPushButton::clicked, this, guarded(&TForm1::Button6Click));
+    connect(Button7, &QPushButton::clicked, this, guarded(&TForm1::Button7Click));
+    connect(Button8, &QPushButton::clicked, this, guarded(&TForm1::Button8Click));
+    connect(Button9, &QPushButton::clicked, this, guarded(&TForm1::Button9Click));
+    connect(Button10, &QPushButton::clicked, this, guarded(&TForm1::Button10Click));
+    connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
+    connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     ProgressBar1->installEventFilter(this);
     ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -234,6 +235,57 @@ TEST_F(Editing, ShowInFolder) {
     EXPECT_EQ(call.arguments()[0].toStringList(),
               QStringList{"file:///music/a%20b%231%20%C3%BC.mp3"});
     EXPECT_EQ(call.arguments()[1].toString(), "");
+}
+
+// The names the view shows, row by row.
+QStringList grid_names(const TForm1& form) {
+    QStringList names;
+    for (int r = 0; r < form.FileGrid->rowCount(); ++r)
+        if (auto* item = form.FileGrid->item(r, 1)) names << item->text();
+    return names;
+}
+
+QStringList names_of(const QStringList& lines) {
+    QStringList names;
+    for (const QString& line : lines) {
+        kelvari::playlist::Entry e;
+        if (kelvari::playlist::ParseEntry(line, e)) names << e.name;
+    }
+    return names;
+}
+
+TEST_F(Editing, ASaveThatFailsLeavesListViewAndFileInAgreement) {
+    const QStringList three = {entry(fixture("tone.wav"), "00:03"),
+                               entry(fixture("tone.mp3"), "00:03"),
+                               entry(fixture("tone.ogg"), "00:03")};
+    start(three);
+    // A folder in the playlist file's place: no save can succeed.
+    std::filesystem::remove(playlist_.toStdString());
+    std::filesystem::create_directory(playlist_.toStdString());
+
+    const std::vector<std::pair<const char*, QPushButton* TForm1::*>> commands = {
+        {"remove", &TForm1::Button6},
+        {"move up", &TForm1::Button8},
+        {"move down", &TForm1::Button9}};
+    for (const auto& [what, button] : commands) {
+        SCOPED_TRACE(what);
+        boxes_.shown.clear();
+        form_->selectGridRow(2);
+        // Through a real click: the error is reported at the handler's edge.
+        QTest::mouseClick(form_.get()->*button, Qt::LeftButton);
+        ASSERT_EQ(boxes_.shown.size(), 1u);
+        EXPECT_EQ(boxes_.shown[0].first, "error");
+        EXPECT_TRUE(boxes_.shown[0].second.contains(playlist_));
+        EXPECT_EQ(form_->FileList, three);
+        EXPECT_EQ(grid_names(*form_), names_of(three));
+    }
+
+    // Once the playlist can be written again, a remove takes the entry shown.
+    std::filesystem::remove(playlist_.toStdString());
+    form_->selectGridRow(2);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    EXPECT_EQ(saved(), (QStringList{three[0], three[2]}));
+    EXPECT_EQ(grid_names(*form_), names_of(saved()));
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct RecordingBoxes : app::MessageBoxes {
         shown.emplace_back("question " + caption, text);
         return answer;
     }
+    void errorReport(const QString& text) override { shown.emplace_back("error", text); }
 };
 
 // The playlist line of a file.
