@@ -20,6 +20,7 @@ struct QuietBoxes : kelvari::app::MessageBoxes {
     void plain(const QString&) override {}
     void systemError(const QString&) override {}
     bool question(const QString&, const QString&) override { return false; }
+    void errorReport(const QString&) override {}
 };
 struct NoFileManager : kelvari::app::FileManager {
     void showItem(const QString&) override {}
