@@ -8,10 +8,22 @@
 
 namespace kelvari::app {
 
-QStringList QtFileDialog::openFiles(QWidget* owner, const QStringList& filters) {
+QStringList DialogNameFilters(const QStringList& captions) {
+    QStringList filters;
+    for (const QString& caption : captions) {
+        QString pattern = caption.section(u'(', -1).section(u')', 0, 0);
+        if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+        filters << caption + u'(' + pattern + u')';
+    }
+    return filters;
+}
+
+QStringList QtFileDialog::openFiles(QWidget* owner, const QStringList& captions) {
+    const QStringList filters = DialogNameFilters(captions);
     QString selected = filters.value(0);
     return QFileDialog::getOpenFileNames(owner, QString(), QString(),
-                                         filters.join(QStringLiteral(";;")), &selected);
+                                         filters.join(QStringLiteral(";;")), &selected,
+                                         QFileDialog::HideNameFilterDetails);
 }
 
 QDBusMessage ShowItemsMessage(const QString& path) {

@@ -30,6 +30,12 @@ public:
     QStringList openFiles(QWidget* owner, const QStringList& filters) override;
 };
 
+// The dialog's name filters for `captions` such as "Mp3 文件(*.mp3)": each
+// caption followed by the pattern the dialog really applies, which the dialog
+// keeps out of sight. "(*.*)" becomes "*", so that names without a dot are
+// listed too.
+QStringList DialogNameFilters(const QStringList& captions);
+
 // org.freedesktop.FileManager1.ShowItems on the session bus; when no file
 // manager answers, the folder is opened with the desktop's default handler.
 // Never through a shell.

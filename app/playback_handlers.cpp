@@ -132,8 +132,9 @@ void TForm1::Timer1Timer() {
     const double pos =
         BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
     const double len = BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
-    ProgressBar1->setRange(0, int(std::trunc(len)));
-    ProgressBar1->setValue(int(std::trunc(pos)));
+    const auto bar = playback::ProgressBarState(len, pos);
+    ProgressBar1->setRange(0, bar.maximum);
+    ProgressBar1->setValue(bar.value);
     Label1->setText(playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") +
                     time_text);
     Label1->resize(std::max(66, Label1->sizeHint().width()), 13);

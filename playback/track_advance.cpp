@@ -6,6 +6,7 @@ namespace kelvari::playback {
 
 Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
                    const std::function<EntryCheck(int)>& check) {
+    const int finished = sone_index;
     // Enough tries to meet every entry in plain order, and shuffle draws a
     // generous number of times more.
     const int tries = 4 * (count + 2);
@@ -33,6 +34,15 @@ Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
             return {Advance::Halt, sone_index};
         case EntryCheck::Unusable:
             break; // try the next candidate from here
+        }
+    }
+    // Random draws can miss the one playable entry among many that are not:
+    // shuffle goes on with any entry that plays, looking in order from the one
+    // after the finished track, before it gives up.
+    if (options.shuffle && count > 2) {
+        for (int step = 1; step <= count; ++step) {
+            const int k = (finished + step) % count;
+            if (check(k) == EntryCheck::Playable) return {Advance::Play, k};
         }
     }
     return {Advance::EndOfList, 0};

@@ -22,7 +22,8 @@ struct Advance {
 // Starting from the finished entry `sone_index` of `count`, chooses candidates
 // until one is Playable. Unusable ones (file gone or not decodable) are
 // skipped. The search ends even when nothing is playable: after every entry
-// has been tried it stops as at the end of the list.
+// has been tried it stops as at the end of the list. Shuffle stops only when
+// no entry at all is playable.
 Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
                    const std::function<EntryCheck(int index)>& check);
 

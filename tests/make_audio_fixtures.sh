@@ -25,6 +25,9 @@ ff "${src[@]}" -c:a flac tone.flac
 # A file at another rate and in mono, converted on the way.
 ff -f lavfi -i "$(tone 3 440)" -ac 1 -ar 22050 -c:a pcm_s16le tone_mono22k.wav
 
+# A FLAC written to a pipe: nothing in it tells its length.
+ff "${src[@]}" -c:a flac -f flac - > no_length.flac
+
 # Tones with known content, made with sox.
 sox -D -n -r 44100 -c 2 -b 16 sine1k.wav synth 2 sine 1000 vol 0.99
 sox -D -n -r 44100 -c 2 -b 16 silence.wav trim 0 1

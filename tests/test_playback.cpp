@@ -183,6 +183,18 @@ TEST_F(Playback, AClickOnTheBarSeeks) {
     EXPECT_LT(seconds(), 1.0);
 }
 
+TEST_F(Playback, ATrackOfUnknownLengthKeepsTheBarInRange) {
+    start({entry(fixture("no_length.flac"), "00:00")});
+    ASSERT_EQ(BASS_ChannelGetLength(form_->song, 0), 0u);
+    ASSERT_TRUE(wait_for([&] { return seconds() >= 1.0; }));
+    form_->Timer1Timer();
+    EXPECT_EQ(form_->ProgressBar1->minimum(), 0);
+    EXPECT_EQ(form_->ProgressBar1->maximum(), 1); // never 0..0, the busy animation
+    EXPECT_EQ(form_->ProgressBar1->value(), 1);   // past the known length: full
+    EXPECT_TRUE(form_->Label1->text().startsWith("00:01 / 00:00"))
+        << form_->Label1->text().toStdString();
+}
+
 TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
     QStringList lines;
     for (int i = 0; i < 100000; ++i)

@@ -5,9 +5,12 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -235,6 +238,24 @@ TEST_F(Editing, ShowInFolder) {
     EXPECT_EQ(call.arguments()[0].toStringList(),
               QStringList{"file:///music/a%20b%231%20%C3%BC.mp3"});
     EXPECT_EQ(call.arguments()[1].toString(), "");
+}
+
+TEST(FileDialog, AllFilesListsNamesWithoutADot) {
+    const QStringList captions = {"Mp3 文件(*.mp3)", "所有文件(*.*)"};
+    QFileDialog dialog;
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(kelvari::app::DialogNameFilters(captions));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    dialog.selectNameFilter(dialog.nameFilters()[0]);
+    EXPECT_EQ(model->nameFilters(), QStringList{"*.mp3"});
+    dialog.selectNameFilter(dialog.nameFilters()[1]);
+    EXPECT_EQ(model->nameFilters(), QStringList{"*"});
+    // What the user reads is the caption itself.
+    auto* choice = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->itemText(0), "Mp3 文件(*.mp3)");
+    EXPECT_EQ(choice->itemText(1), "所有文件(*.*)");
 }
 
 // The names the view shows, row by row.

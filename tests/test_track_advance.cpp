@@ -66,4 +66,17 @@ TEST(TrackAdvance, ShuffleNeverPicksTheRowAfterButMayReplay) {
     FreezeRandomize(false);
 }
 
+TEST(TrackAdvance, ShuffleFindsTheOnePlayableEntryAmongManyGone) {
+    FreezeRandomize(true);
+    std::vector<Check> entries(60, Check::Unusable);
+    entries[17] = Check::Playable;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SeedRandom(seed);
+        const auto a = next(17, entries, {false, true, false});
+        ASSERT_EQ(a.kind, Advance::Play) << "seed " << seed;
+        ASSERT_EQ(a.index, 17) << "seed " << seed;
+    }
+    FreezeRandomize(false);
+}
+
 } // namespace
