@@ -6,6 +6,17 @@
 
 namespace kelvari::playlist {
 
+namespace {
+// A cell shows at most this many characters: more than any file name can hold
+// (255 bytes), and laying out a line of a megabyte would stall the window.
+constexpr qsizetype kCellCharacters = 256;
+
+QString cell_text(const QString& field) {
+    if (field.size() <= kCellCharacters) return field;
+    return field.left(kCellCharacters) + QChar(0x2026); // an ellipsis marks the cut
+}
+} // namespace
+
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
@@ -20,8 +31,8 @@ std::vector<GridRow> RebuildPlaylistView(QStringList& lines,
             lines.removeAt(i); // the next line moves into place i
             continue;
         }
-        rows.push_back({QString::number(i + 1), valid ? entry.name : QString(),
-                        valid ? entry.duration : QString()});
+        rows.push_back({QString::number(i + 1), valid ? cell_text(entry.name) : QString(),
+                        valid ? cell_text(entry.duration) : QString()});
         ++i;
     }
     return rows;

@@ -19,7 +19,8 @@ struct GridRow {
 // Drops from `lines` every entry whose file no longer exists (`exists` follows
 // links) and returns one row per remaining line. A line that is not an entry
 // (not three fields, only from a hand-edited file) keeps its place and number
-// with empty cells.
+// with empty cells. A field too long for a cell is shown cut, with an ellipsis;
+// the line itself stays whole.
 std::vector<GridRow> RebuildPlaylistView(QStringList& lines,
                                          const std::function<bool(const QString&)>& exists);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using kelvari::app::TForm1;
 using kelvari::test::entry;
@@ -205,6 +206,19 @@ TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
     EXPECT_EQ(form_->FileGrid->rowCount(), 100003);
     EXPECT_EQ(form_->FileGrid->item(99999, 0)->text(), "100000");
     EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(Playback, AFifoInThePlaylistsPlaceIsReportedAndLeftAlone) {
+    ASSERT_EQ(mkfifo(playlist_.toLocal8Bit().constData(), 0600), 0);
+    form_ = std::make_unique<TForm1>(
+        kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+    form_->show();
+    ASSERT_TRUE(wait_for([&] { return !boxes_.shown.empty(); }));
+    EXPECT_EQ(boxes_.shown[0].first, "error");
+    EXPECT_TRUE(boxes_.shown[0].second.contains("not a regular file"));
+    EXPECT_EQ(form_->song, 0u);
+    EXPECT_EQ(form_->FileGrid->rowCount(), 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(playlist_.toStdString())); // nothing written over it
 }
 
 TEST_F(Playback, AnUnreadablePlaylistStartsNothing) {

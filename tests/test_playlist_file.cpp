@@ -121,4 +121,15 @@ TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
     EXPECT_EQ(rows[2].duration, "3");
 }
 
+TEST(PlaylistView, AHugeLineIsShownCutAndKeptWhole) {
+    const QString huge = QString(1 << 20, u'x') + "|" + QString(300, u'9') + "|/a";
+    QStringList lines = {huge, "b|00:03|/b"};
+    const auto rows = RebuildPlaylistView(lines, [](const QString&) { return true; });
+    EXPECT_EQ(lines[0], huge);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, QString(256, u'x') + QChar(0x2026));
+    EXPECT_EQ(rows[0].duration, QString(256, u'9') + QChar(0x2026));
+    EXPECT_EQ(rows[1].name, "b");
+}
+
 } // namespace
