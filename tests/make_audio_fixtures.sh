@@ -47,6 +47,10 @@ size=$(stat -c %s tone10.wav)
 head -c $((size / 2)) tone10.wav > cut_middle.wav   # header still says 10 s
 size=$(stat -c %s tone.mp3)
 head -c $((size / 2)) tone.mp3 > cut_middle.mp3
+# A sound WAV around a codec that cannot start: IMA ADPCM of 7 bits a sample.
+{ printf 'RIFF\xc4\x0f\x00\x00WAVEfmt \x10\x00\x00\x00\x11\x00\x02\x00'
+  printf 'D\xac\x00\x00\x00\x10\xb1\x02\x00\x04\x07\x00data\xa0\x0f\x00\x00'
+  head -c 4000 /dev/zero; } > bad_codec.wav
 cp tone.wav unreadable.wav && chmod 000 unreadable.wav
 mkdir -p folder.mp3
 echo "fixtures ready in $out"

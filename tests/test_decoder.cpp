@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using kelvari::audio::Decoder;
 using kelvari::audio::Sample;
@@ -59,8 +62,23 @@ TEST(Decoder, RejectsWhatIsNotAudio) {
         }
     }
     for (const char* name : {"missing.mp3", "empty.mp3", "folder.mp3", "cut_header.wav",
-                             "cut_header.mp3", "cut_header.m4a", "cut_header.ogg"})
+                             "cut_header.mp3", "cut_header.m4a", "cut_header.ogg", "bad_codec.wav"})
         EXPECT_EQ(Decoder::open(fixture(name)), nullptr) << name;
+}
+
+TEST(Decoder, AHugeFileOfZerosIsGivenUpOnQuickly) {
+    kelvari::test::TempDir dir;
+    for (const char* name : {"zeros.mp3", "zeros.aac", "zeros.wav", "zeros"}) {
+        const auto path = dir.file(name);
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, std::uintmax_t(2) << 30); // sparse: no disk used
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(Decoder::open(path), nullptr) << name;
+        const auto took = std::chrono::steady_clock::now() - t0;
+        // Reading it all would take half a minute; the bound is about 200 ms.
+        EXPECT_LT(took, std::chrono::seconds(3)) << name;
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(Decoder, FileCutInItsAudioDecodesWhatItHas) {

@@ -75,7 +75,7 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     start({"", entry(fixture("tone.wav"), "00:03"), "  \t"});
     form_->selectGridRow(2);
     dialog_.files = {q(fixture("tone.mp3")), q(fixture("cut_header.wav")), q(fixture("tone.wav")),
-                     q(dir_.file("no\nsuch.mp3"))};
+                     q(dir_.file("no\nsuch.mp3")), q(fixture("bad_codec.wav"))};
     form_->Button5Click();
     EXPECT_EQ(dialog_.filters_seen.size(), 8);
     EXPECT_EQ(dialog_.filters_seen.first(), "Mp3 文件(*.mp3)");
@@ -85,7 +85,7 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     EXPECT_EQ(form_->FileList, expected); // blank lines gone, one entry appended
     EXPECT_EQ(saved(), expected);
     EXPECT_EQ(form_->currentGridRow(), 1);
-    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "2个文件打开失败，可能是不支持的歌曲格式！"},
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "3个文件打开失败，可能是不支持的歌曲格式！"},
                                    {"plain", "1个文件已存在于播放列表中，不能重复导入！"}}));
     EXPECT_EQ(form_->song, 0u); // adding never touches playback
 

@@ -31,20 +31,28 @@ bool is_regular_file(const std::string& path) {
 
 std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
     std::unique_ptr<Decoder> d(new Decoder());
+    // A file that shows no audio (a huge file of zeros, say) is given up on
+    // within a bound, however much of it FFmpeg would like to read.
+    d->open_deadline_ = Clock::now() + kOpenBudget;
     if (!d->open_file(path)) return nullptr;
-    if (!avcodec_find_decoder(d->format_->streams[d->stream_index_]->codecpar->codec_id))
-        return nullptr;
     d->header_length_frames_ = d->measure_length(path);
-    // Opening a codec costs more than reading a container's headers, so a file
-    // is measured without it where the container's own signature vouches for it.
-    // Anything weaker (a raw stream, a name alone: random bytes called .mp3)
-    // must prove itself by decoding.
+    // Every file must open its codec: a sound container around a codec that
+    // cannot start would otherwise be listed and then "end" at once. Anything
+    // the container's signature does not vouch for (a raw stream, a name
+    // alone: random bytes called .mp3) must also decode its first block.
+    if (!d->open_codec()) return nullptr;
     if (d->format_->probe_score < AVPROBE_SCORE_MIME) {
         std::vector<Sample> first;
         if (!d->decode_next(first) || first.empty()) return nullptr;
         d->first_block_ = std::move(first);
     }
+    d->open_deadline_.reset(); // playback reads as long as it needs
     return d;
+}
+
+int Decoder::interrupt(void* self) {
+    const auto& deadline = static_cast<const Decoder*>(self)->open_deadline_;
+    return deadline && Clock::now() > *deadline ? 1 : 0;
 }
 
 bool Decoder::open_file(const std::string& path) {
@@ -55,11 +63,17 @@ bool Decoder::open_file(const std::string& path) {
     // as a URL, and keep a playlist-like container from opening anything else.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return false;
+    raw->interrupt_callback = {&Decoder::interrupt, this};
+    // Enough to recognise every format we play; a file that needs more to show
+    // any audio is not worth the wait.
+    raw->probesize = 1 << 20;
+    raw->max_analyze_duration = 2 * AV_TIME_BASE;
     const std::string url = "file:" + path;
     int r = avformat_open_input(&raw, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (r < 0) return false;
+    if (r < 0) return false; // FFmpeg has freed `raw`
     format_.reset(raw);
 
     stream_index_ = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -6,8 +6,10 @@
 #include "ffmpeg_ptr.h"
 #include "output_format.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,11 @@ namespace kelvari::audio {
 
 class Decoder {
 public:
-    // Opens `path` (a regular file), finds its best audio stream and reads its
-    // length. A file that its content does not clearly name as an audio container
-    // (a raw MP3 or AAC stream, or anything known only by its name) must also
-    // decode its first block. nullptr on any failure.
+    // Opens `path` (a regular file), finds its best audio stream, reads its
+    // length and opens its codec. A file that its content does not clearly name
+    // as an audio container (a raw MP3 or AAC stream, or anything known only by
+    // its name) must also decode its first block. nullptr on any failure, and
+    // when all that takes longer than about 200 ms (a file that shows no audio).
     static std::unique_ptr<Decoder> open(const std::string& path);
 
     // Length in output frames, from the container and codec headers.
@@ -32,7 +35,12 @@ public:
     void seek_to_frame(std::int64_t frame);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kOpenBudget{200};
+
     Decoder() = default;
+    // FFmpeg's interrupt callback: true once opening has run past its deadline.
+    static int interrupt(void* self);
     bool open_file(const std::string& path);
     // Opens the codec once, on first use; false when it cannot be opened.
     bool open_codec();
@@ -64,6 +72,7 @@ private:
     bool input_ended_ = false;
     bool finished_ = false;
     bool codec_failed_ = false;
+    std::optional<Clock::time_point> open_deadline_; // while opening only
 };
 
 } // namespace kelvari::audio

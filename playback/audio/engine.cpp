@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -20,6 +21,11 @@ std::unique_ptr<Engine> Engine::start() {
     std::unique_ptr<Engine> engine(new Engine());
     // Damaged files are expected and handled; FFmpeg's complaints are noise.
     av_log_set_level(AV_LOG_QUIET);
+    // Every file measured opens a codec whose context takes a few hundred KB
+    // (AAC's channel elements) and frees it again. Kept in the heap, those
+    // blocks are reused; mapped afresh each time, every page of them faults.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 4 << 20);
     // SDL's period is a 16-bit sample count, so this holds any block it asks for.
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
     engine->output_ =

@@ -14,8 +14,8 @@
 
 #include "audio_library.h"
 #include "end_signal.h"
-#include "output.h"
 #include "fft_analyzer.h"
+#include "output.h"
 #include "stream.h"
 
 #include <atomic>
