@@ -18,7 +18,7 @@ PACKAGES=(
   libsdl2-dev libfftw3-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox xvfb xauth x11-utils xdotool
+  ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -1,6 +1,7 @@
 #include "desktop_seams.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,11 +36,25 @@ QDBusMessage ShowItemsMessage(const QString& path) {
     return call;
 }
 
+DesktopFileManager::DesktopFileManager()
+    : DesktopFileManager(QDBusConnection::sessionBus(),
+                         [](const QUrl& folder) { QDesktopServices::openUrl(folder); }) {}
+
+DesktopFileManager::DesktopFileManager(QDBusConnection bus, OpenFolder open_folder)
+    : bus_(std::move(bus)), open_folder_(std::move(open_folder)) {}
+
 void DesktopFileManager::showItem(const QString& path) {
-    const QDBusMessage reply =
-        QDBusConnection::sessionBus().call(ShowItemsMessage(path), QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!bus_.isConnected()) return open_folder_(folder);
+    // The answer comes back through the window's event loop; the window never
+    // waits for the file manager.
+    auto* watcher =
+        new QDBusPendingCallWatcher(bus_.asyncCall(ShowItemsMessage(path), 5000), &calls_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &calls_,
+                     [open = open_folder_, folder](QDBusPendingCallWatcher* call) {
+                         if (call->isError()) open(folder);
+                         call->deleteLater();
+                     });
 }
 
 } // namespace kelvari::app

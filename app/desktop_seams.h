@@ -2,9 +2,14 @@
 // replace: the file-open dialog and the file manager.
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 class QWidget;
 
@@ -36,12 +41,21 @@ public:
 // listed too.
 QStringList DialogNameFilters(const QStringList& captions);
 
-// org.freedesktop.FileManager1.ShowItems on the session bus; when no file
-// manager answers, the folder is opened with the desktop's default handler.
-// Never through a shell.
+// org.freedesktop.FileManager1.ShowItems on the session bus, without waiting
+// for the answer; when the call fails (no bus, no file manager), and only
+// then, the folder is opened with the desktop's default handler. Never
+// through a shell.
 class DesktopFileManager : public FileManager {
 public:
+    using OpenFolder = std::function<void(const QUrl& folder)>;
+    DesktopFileManager();
+    DesktopFileManager(QDBusConnection bus, OpenFolder open_folder);
     void showItem(const QString& path) override;
+
+private:
+    QDBusConnection bus_;
+    OpenFolder open_folder_;
+    QObject calls_; // parent of the calls still waiting for their answer
 };
 
 // The ShowItems call for `path`: its file URI, percent-encoded, and no start-up id.

@@ -1,0 +1,93 @@
+// Showing a file in the desktop's file manager over D-Bus, on a bus of the
+// test's own: the call never waits for the answer, and the folder is opened
+// instead only when the call fails.
+#include "desktop_seams.h"
+#include "qt_printers.h"
+#include "window_test_support.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using kelvari::app::DesktopFileManager;
+using kelvari::test::wait_for;
+
+namespace {
+
+// A private session bus: dbus-daemon, stopped when the test ends.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
+        daemon_.kill();
+        daemon_.waitForFinished(5000);
+    }
+    QDBusConnection connect(const QString& name) {
+        names_ << name;
+        return QDBusConnection::connectToBus(address_, name);
+    }
+    bool ok() const { return !address_.isEmpty(); }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+// What a file manager offers on the bus: it records the items it was asked to show.
+class FakeFileManager1 : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown << uris; }
+};
+
+TEST(DesktopFileManager, WithoutABusTheFolderOpensAtOnce) {
+    QList<QUrl> opened;
+    DesktopFileManager files(QDBusConnection("no bus"),
+                             [&](const QUrl& folder) { opened << folder; });
+    files.showItem("/music/a b.mp3");
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile("/music")});
+}
+
+TEST(DesktopFileManager, AsksTheFileManagerWithoutWaitingAndFallsBackOnlyOnFailure) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    QList<QUrl> opened;
+    DesktopFileManager files(bus.connect("player"), [&](const QUrl& folder) { opened << folder; });
+
+    // No file manager on the bus: the call fails, later, and the folder opens once.
+    files.showItem("/music/a.mp3");
+    EXPECT_TRUE(opened.isEmpty()); // the answer has not been waited for
+    ASSERT_TRUE(wait_for([&] { return !opened.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile("/music")});
+
+    // A file manager answers: it shows the item, and no folder is opened.
+    FakeFileManager1 manager;
+    QDBusConnection desktop = bus.connect("desktop");
+    ASSERT_TRUE(desktop.registerObject("/org/freedesktop/FileManager1", &manager,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(desktop.registerService("org.freedesktop.FileManager1"));
+    opened.clear();
+    files.showItem("/music/b.mp3");
+    EXPECT_TRUE(manager.shown.isEmpty());
+    ASSERT_TRUE(wait_for([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{"file:///music/b.mp3"});
+    QTest::qWait(200); // the reply is handled too
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
+
+#include "test_desktop_seams.moc"
