@@ -12,21 +12,6 @@
 #include <cmath>
 
 namespace kelvari::app {
-namespace {
-
-const QStringList kAudioFilters = {
-    QStringLiteral("Mp3 文件(*.mp3)"), QStringLiteral("Wav 文件(*.wav)"),
-    QStringLiteral("AAC 文件(*.aac)"), QStringLiteral("AC3 文件(*.ac3)"),
-    QStringLiteral("Wma 文件(*.wma)"), QStringLiteral("M4a 文件(*.m4a)"),
-    QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("所有文件(*.*)")};
-
-bool blank(const QString& line) {
-    for (QChar c : line)
-        if (c.unicode() > 0x20) return false;
-    return true;
-}
-
-} // namespace
 
 void TForm1::SavePlaylist() {
     playlist::WritePlaylistFile(seams_.playlist_path(), FileList, playlist_encoding);
@@ -41,54 +26,6 @@ void TForm1::commitPlaylist(const QStringList& before) {
         throw;
     }
     LoadFILE();
-}
-
-void TForm1::Button5Click() {
-    BASS_StreamFree(temp);
-    temp = 0;
-    const QStringList chosen = seams_.dialog->openFiles(this, kAudioFilters);
-    if (chosen.isEmpty()) return;
-    const QStringList before = FileList;
-    int failures = 0;
-    int duplicates = 0;
-    for (const QString& file : chosen) {
-        // The engine gets the path in the locale's encoding, and the line keeps
-        // that same path as text, so the two always agree.
-        const QByteArray narrow = QFile::encodeName(file);
-        const QString path = QFile::decodeName(narrow);
-        // A name with a line break could not live in a playlist line.
-        if (path.contains(u'\n') || path.contains(u'\r')) {
-            ++failures;
-            continue;
-        }
-        temp = BASS_StreamCreateFile(0, narrow.constData(), 0, 0, 0);
-        if (temp < 45) {
-            temp = 0;
-            ++failures;
-            continue;
-        }
-        const double seconds =
-            BASS_ChannelBytes2Seconds(temp, BASS_ChannelGetLength(temp, BASS_POS_BYTE));
-        BASS_StreamFree(temp);
-        temp = 0;
-        const QString line = playlist::MakePlaylistLine(
-            playlist::FileNameOf(path),
-            playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(seconds)))), path);
-        // Linux file names differ by letter case, so lines compare exactly.
-        if (FileList.contains(line, Qt::CaseSensitive))
-            ++duplicates;
-        else
-            FileList << line;
-    }
-    for (qsizetype i = FileList.size() - 1; i >= 0; --i)
-        if (blank(FileList[i])) FileList.removeAt(i);
-    commitPlaylist(before);
-    if (failures > 0)
-        seams_.boxes->plain(QString::number(failures) +
-                            QStringLiteral("个文件打开失败，可能是不支持的歌曲格式！"));
-    if (duplicates > 0)
-        seams_.boxes->plain(QString::number(duplicates) +
-                            QStringLiteral("个文件已存在于播放列表中，不能重复导入！"));
 }
 
 void TForm1::Button6Click() {

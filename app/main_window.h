@@ -25,6 +25,8 @@
 
 namespace kelvari::app {
 
+class MeasureJob;
+
 // What the window talks to that tests replace.
 struct Seams {
     MessageBoxes* boxes = nullptr;
@@ -137,6 +139,9 @@ private:
     // back to `before` (what the file still holds) and the view is rebuilt
     // from it, so list, view and file agree again; then the error is thrown on.
     void commitPlaylist(const QStringList& before);
+    // Runs the window's events until `job` has finished, showing its progress
+    // (with a cancel button) once it has run for about half a second.
+    void waitForMeasuring(MeasureJob& job);
     // Opens FileList item k and plays it; Unusable when its file is missing or
     // cannot be decoded (the playing track then goes on).
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);

@@ -25,7 +25,8 @@ inline std::string work_dir() {
 // The ffmpeg muxer for a file name's extension.
 inline std::string muxer_for(const std::string& path) {
     const std::string ext = std::filesystem::path(path).extension().string().substr(1);
-    return ext == "m4a" ? "mp4" : ext;
+    if (ext == "m4a") return "mp4";
+    return ext == "aac" ? "adts" : ext;
 }
 
 // A stereo track of `seconds` of a chirp and noise (something an encoder has

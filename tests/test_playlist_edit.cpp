@@ -11,10 +11,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using kelvari::app::TForm1;
 using kelvari::test::entry;
@@ -93,6 +97,43 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     dialog_.files = {};
     form_->Button5Click(); // cancelled: nothing
     EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(Editing, AddingSlowFilesKeepsTheWindowAnsweringAndCanBeCancelled) {
+    start({});
+    // Files of zeros that take the engine its whole bound (about 200 ms) each
+    // to give up on, between two good files.
+    dialog_.files = {q(fixture("tone.wav"))};
+    for (int i = 0; i < 10; ++i) {
+        const auto slow = dir_.file("slow" + std::to_string(i) + ".mp3");
+        std::ofstream(slow).close();
+        std::filesystem::resize_file(slow, std::uintmax_t(1) << 31);
+        dialog_.files << q(slow);
+    }
+    dialog_.files << q(fixture("tone.mp3"));
+
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(10);
+    bool progress_seen = false;
+    QTimer watcher; // cancels the add once its progress shows
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* progress = form_->findChild<QProgressDialog*>();
+        if (!progress || !progress->isVisible() || progress_seen) return;
+        progress_seen = true;
+        progress->findChild<QPushButton*>()->click();
+    });
+    watcher.start(20);
+    form_->Button5Click();
+
+    EXPECT_GT(ticks, 10); // the window's timers ran all along
+    EXPECT_TRUE(progress_seen);
+    // What was measured before the cancel is kept, whole; the rest is not added.
+    EXPECT_EQ(form_->FileList, QStringList{entry(fixture("tone.wav"), "00:03")});
+    EXPECT_EQ(saved(), form_->FileList);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(boxes_.shown[0].second.endsWith("个文件打开失败，可能是不支持的歌曲格式！"));
 }
 
 TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {
