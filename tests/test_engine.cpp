@@ -1,6 +1,7 @@
 // The audio library's calls, run for real on SDL's "dummy" output, which takes
 // samples at the pace of a real device without a sound card.
 #include "audio_library.h"
+#include "engine.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 using kelvari::test::fixture;
@@ -165,7 +167,12 @@ TEST_F(Engine, PositionFollowsRealTimeAndHoldsWhilePaused) {
 
     ASSERT_TRUE(BASS_ChannelPause(h));
     EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PAUSED);
+    // What the device held when it paused still plays out (a few blocks at
+    // most); then the position holds.
+    const QWORD at_pause = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+    std::this_thread::sleep_for(300ms);
     const QWORD held = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+    EXPECT_LE(held - at_pause, QWORD(3 * 4096 * 4));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), held);
 
@@ -194,8 +201,15 @@ TEST_F(Engine, CapturedFramesAreTheOnesAtThePosition) {
     BASS_ChannelGetData(h, frames.data(), 2048);
     EXPECT_NEAR(double(kelvari::test::ramp_index(frames[0], frames[1])), double(position), 2048);
 
-    // Paused, exactly the 512 frames from the position on.
+    // Paused, once what the device held has played out, exactly the 512
+    // frames from the position on.
     ASSERT_TRUE(BASS_ChannelPause(h));
+    QWORD last = BASS_POS_ERROR;
+    ASSERT_TRUE(wait_until([&] {
+        const QWORD now = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+        std::this_thread::sleep_for(20ms);
+        return std::exchange(last, now) == now;
+    }));
     const auto held = std::int64_t(BASS_ChannelGetPosition(h, BASS_POS_BYTE) / 4);
     BASS_ChannelGetData(h, frames.data(), 2048);
     for (int i = 0; i < 512; ++i)
@@ -308,6 +322,32 @@ TEST_F(Engine, PlayingAnEndedStreamStartsItAgain) {
     EXPECT_LT(seconds_at(h), 0.1);
     // It reports its end again when it gets there.
     EXPECT_TRUE(wait_until([&] { return log.count == 2; }, 3s));
+}
+
+TEST(OutputDelay, PositionAndCaptureLagWhatWasHandedOverByTheDelay) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    kelvari::test::write_wav(path, 44100 * 5, kelvari::test::ramp_sample);
+    constexpr std::int64_t kDelay = 22050; // a device that holds half a second
+    auto engine = kelvari::audio::Engine::start(int(kDelay));
+    ASSERT_TRUE(engine);
+    const HSTREAM h = engine->open_stream(path);
+    ASSERT_NE(h, 0u);
+    auto stream = engine->find(h);
+    ASSERT_TRUE(stream->play());
+    ASSERT_TRUE(wait_until([&] { return stream->handed_frames() > 2 * kDelay; }));
+
+    const std::int64_t handed = stream->handed_frames();
+    const std::int64_t position = stream->position_frames();
+    std::vector<std::int16_t> frames(1024);
+    stream->capture(512, frames.data());
+    // What is heard lags what was handed over by the delay, plus at most the
+    // block the device took last (and what passed between the two readings).
+    EXPECT_GE(handed - position, kDelay - 441);
+    EXPECT_LE(handed - position, kDelay + 4096 + 441);
+    // The captured samples are the ones being heard.
+    EXPECT_NEAR(double(kelvari::test::ramp_index(frames[0], frames[1])), double(position), 441);
+    engine.reset();
 }
 
 } // namespace

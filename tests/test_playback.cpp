@@ -85,6 +85,8 @@ TEST_F(Playback, PauseResumeNextAndPrevious) {
     EXPECT_FALSE(form_->Timer1.isActive());
     EXPECT_TRUE(form_->Timer2.isActive());
     EXPECT_EQ(form_->time_count, 200);
+    // Once what the device held has played out, the position holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double held = seconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(seconds(), held);

@@ -17,7 +17,7 @@ constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as fa
 
 Engine::Engine() = default;
 
-std::unique_ptr<Engine> Engine::start() {
+std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     std::unique_ptr<Engine> engine(new Engine());
     // Damaged files are expected and handled; FFmpeg's complaints are noise.
     av_log_set_level(AV_LOG_QUIET);
@@ -31,6 +31,7 @@ std::unique_ptr<Engine> Engine::start() {
     engine->output_ =
         Output::open([e = engine.get()](Sample* block, int frames) { e->mix(block, frames); });
     if (!engine->output_) return nullptr;
+    engine->delay_frames_ = output_delay_frames.value_or(engine->output_->delay_frames());
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
     return engine;
 }
@@ -104,7 +105,7 @@ void Engine::mix(Sample* block, int frames) {
     {
         std::lock_guard lock(streams_mutex_);
         for (auto& [handle, stream] : streams_)
-            ended |= stream->render(block, scratch_.data(), frames, now);
+            ended |= stream->render(block, scratch_.data(), frames, now, delay_frames_);
     }
     if (ended) end_signal_.post();
 }

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +31,10 @@ namespace kelvari::audio {
 
 class Engine {
 public:
-    // nullptr when no output device can be opened.
-    static std::unique_ptr<Engine> start();
+    // nullptr when no output device can be opened. `output_delay_frames`: how
+    // long the device takes to play a block out, when known better than the
+    // output's own estimate.
+    static std::unique_ptr<Engine> start(std::optional<int> output_delay_frames = {});
     ~Engine(); // closes the device, ends every stream, joins every thread
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -50,6 +53,7 @@ private:
 
     std::unique_ptr<Output> output_;
     std::vector<Sample> scratch_; // the audio thread's, sized when the device opens
+    int delay_frames_ = 0;        // set before the device runs mix()
 
     mutable std::mutex streams_mutex_;
     std::map<HSTREAM, std::shared_ptr<Stream>> streams_; // guarded by streams_mutex_

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace kelvari::audio {
 
 std::unique_ptr<Output> Output::open(RenderFn render) {
@@ -25,6 +27,10 @@ std::unique_ptr<Output> Output::open(RenderFn render) {
     out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (out->device_ == 0) return nullptr;
     out->period_frames_ = have.samples;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool server = driver && (std::strcmp(driver, "pulseaudio") == 0 ||
+                                   std::strcmp(driver, "pipewire") == 0);
+    out->delay_frames_ = have.samples * (server ? 2 : 1);
     SDL_PauseAudioDevice(out->device_, 0);
     return out;
 }

@@ -23,6 +23,11 @@ public:
     Output& operator=(const Output&) = delete;
 
     int period_frames() const { return period_frames_; }
+    // How long after a callback the block it filled starts to be heard, in
+    // frames: SDL plays one period while the next is filled, and a sound
+    // server (PulseAudio, PipeWire) keeps about one more, which SDL2 asks it
+    // for but cannot report.
+    int delay_frames() const { return delay_frames_; }
 
 private:
     Output() = default;
@@ -31,6 +36,7 @@ private:
     RenderFn render_;
     std::uint32_t device_ = 0;
     int period_frames_ = 0;
+    int delay_frames_ = 0;
     bool subsystem_started_ = false;
 };
 

@@ -9,8 +9,6 @@ constexpr std::int64_t kRingFrames = 1 << 17;           // about 3 s in all
 constexpr std::int64_t kHistoryFrames = 1 << 14;        // kept behind the reader for capture
 constexpr std::int64_t kAheadFrames = kSampleRate;      // decode about a second ahead...
 constexpr std::int64_t kRefillFrames = kSampleRate / 2; // ...and refill below half a second
-// The device has played a block by the time it asks for the one after next.
-constexpr int kPeriodsUntilHeard = 2;
 
 } // namespace
 
@@ -34,17 +32,14 @@ bool Stream::play() {
     // Playing a stream that has ended starts it again from the beginning.
     if (state_ == State::Ended) seek_locked(0);
     state_ = State::Playing;
-    last_block_frames_ = 0;
     return true;
 }
 
 bool Stream::pause() {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return false;
-    // The block the device already holds still plays out, so the position is
-    // where the ring's reader stands and resuming continues from exactly there.
-    last_block_frames_ = 0;
-    callbacks_after_last_ = 0;
+    // What the device already holds still plays out: the position goes on to
+    // where the ring's reader stands, and resuming continues from exactly there.
     state_ = State::Paused;
     return true;
 }
@@ -61,12 +56,16 @@ DWORD Stream::activity() const {
     }
 }
 
+std::int64_t Stream::unheard_locked(Clock::time_point now) const {
+    if (!anchored_) return 0;
+    const auto elapsed = std::chrono::duration<double>(now - anchor_time_).count();
+    return std::max<std::int64_t>(0, unheard_at_anchor_ - std::int64_t(elapsed * kSampleRate));
+}
+
 std::int64_t Stream::audible_locked(Clock::time_point now) const {
-    if (state_ != State::Playing || last_block_frames_ == 0) return ring_.read_index();
-    const auto elapsed = std::chrono::duration<double>(now - last_block_time_).count();
-    const auto heard =
-        std::min<std::int64_t>(last_block_frames_, std::int64_t(elapsed * kSampleRate));
-    return ring_.read_index() - last_block_frames_ + heard;
+    // Frames before a seek's target are never heard after it, whatever the
+    // device still held when it came.
+    return std::max(heard_floor_, ring_.read_index() - unheard_locked(now));
 }
 
 std::int64_t Stream::position_frames() const {
@@ -74,13 +73,18 @@ std::int64_t Stream::position_frames() const {
     return audible_locked(Clock::now());
 }
 
+std::int64_t Stream::handed_frames() const {
+    std::lock_guard lock(mutex_);
+    return ring_.read_index();
+}
+
 void Stream::seek_locked(std::int64_t frame) {
     ++seek_serial_;
     seek_target_ = frame;
     ring_.reset(frame);
     decoded_end_ = false;
-    callbacks_after_last_ = 0;
-    last_block_frames_ = 0;
+    anchored_ = false;
+    heard_floor_ = frame;
     wake_decoder_.notify_one();
 }
 
@@ -102,12 +106,17 @@ void Stream::capture(std::int64_t frames, Sample* out) const {
     ring_.peek(audible_locked(Clock::now()), frames, out);
 }
 
-bool Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point now) {
+bool Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
+                    int delay_frames) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return false;
     const auto n = ring_.read(scratch, frames);
-    last_block_frames_ = int(n);
-    last_block_time_ = now;
+    if (n > 0) {
+        // This block is heard after what the device holds before it.
+        anchor_time_ = now;
+        unheard_at_anchor_ = delay_frames + n;
+        anchored_ = true;
+    }
     for (std::int64_t i = 0; i < n * kChannels; ++i)
         mix[i] = Sample(std::clamp(int(mix[i]) + int(scratch[i]), -32768, 32767));
 
@@ -116,9 +125,11 @@ bool Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point 
         wake_decoder_.notify_one();
     }
     if (!decoded_end_ || ring_.ahead() > 0) return false;
-    if (++callbacks_after_last_ < kPeriodsUntilHeard) return false;
+    // The end is reported once the last frame has been heard, by the same
+    // account of the device's delay as the position (to within half a block,
+    // since this runs once a block).
+    if (unheard_locked(now) > frames / 2) return false;
     state_ = State::Ended;
-    last_block_frames_ = 0;
     end_pending_ = !syncs_.empty();
     return end_pending_;
 }

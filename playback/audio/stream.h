@@ -52,6 +52,8 @@ public:
     DWORD activity() const;
     // The frame being heard now.
     std::int64_t position_frames() const;
+    // Frames handed to the device so far (heard or not): the ring's reader.
+    std::int64_t handed_frames() const;
     bool set_position(std::int64_t frame);
     void add_end_sync(HSYNC sync, SYNCPROC* proc, void* user);
 
@@ -61,7 +63,10 @@ public:
     // Device callback: adds this stream's next `frames` frames to `mix`, using
     // `scratch` (room for `frames` frames). Returns true when the stream has just
     // been heard to its end and has reports waiting.
-    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now);
+    // `delay_frames`: what the device holds before a block handed over now,
+    // that is, how long after this call the block's first frame is heard.
+    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
+                int delay_frames);
 
     // The stream has been freed: it reports nothing from now on.
     void retire();
@@ -74,6 +79,8 @@ private:
 
     void decode_loop();
     std::int64_t audible_locked(Clock::time_point now) const;
+    // Frames handed to the device and not yet heard at `now`.
+    std::int64_t unheard_locked(Clock::time_point now) const;
     void seek_locked(std::int64_t frame);
 
     const HSTREAM handle_;
@@ -90,9 +97,13 @@ private:
     std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
     std::int64_t seek_target_ = 0;
     bool decoded_end_ = false;            // the decoder has delivered the last frame
-    int callbacks_after_last_ = 0;        // device periods since the last frame was handed over
-    int last_block_frames_ = 0;           // frames handed over in the latest callback...
-    Clock::time_point last_block_time_{}; // ...and when
+    // The output's delay: at `anchor_time_` the device took the latest block
+    // and had `unheard_at_anchor_` of our frames (that block included) still
+    // to play; they are heard at the device's rate from then on.
+    bool anchored_ = false;
+    Clock::time_point anchor_time_{};
+    std::int64_t unheard_at_anchor_ = 0;
+    std::int64_t heard_floor_ = 0; // the latest seek's target
     std::vector<EndReport> syncs_;
     bool end_pending_ = false;
     bool retired_ = false;
