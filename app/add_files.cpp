@@ -5,6 +5,7 @@
 #include "main_window.h"
 
 #include "duration_text.h"
+#include "lossless_text.h"
 #include "measure_files.h"
 #include "playlist_line.h"
 
@@ -79,8 +80,8 @@ void TForm1::Button5Click() {
     for (const QString& file : chosen) {
         // The engine gets the path in the file system's encoding, and the line
         // keeps that same path as text, so the two always agree.
-        const QByteArray bytes = QFile::encodeName(file);
-        const QString path = QFile::decodeName(bytes);
+        const QByteArray bytes = playlist::EncodeFileName(file);
+        const QString path = playlist::DecodeFileName(bytes);
         // A name with a line break could not live in a playlist line.
         if (path.contains(u'\n') || path.contains(u'\r')) {
             ++failures;

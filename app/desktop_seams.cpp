@@ -1,11 +1,14 @@
 #include "desktop_seams.h"
 
+#include "lossless_text.h"
+
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QUrl>
+
+#include <dirent.h>
 
 namespace kelvari::app {
 
@@ -19,12 +22,42 @@ QStringList DialogNameFilters(const QStringList& captions) {
     return filters;
 }
 
+QString RecoverFileName(const QString& path) {
+    if (!path.contains(QChar::ReplacementCharacter)) return path;
+    const QStringList parts = path.split(u'/');
+    QString recovered = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QString part = parts[i];
+        if (part.contains(QChar::ReplacementCharacter)) {
+            // The one name in the folder that reads as this one once its
+            // undecodable bytes are replaced.
+            QStringList matches;
+            const QByteArray folder =
+                playlist::EncodeFileName(recovered.isEmpty() ? "/" : recovered);
+            if (DIR* d = ::opendir(folder.constData())) {
+                while (const dirent* e = ::readdir(d)) {
+                    const QByteArray raw(e->d_name);
+                    if (QString::fromUtf8(raw) == part) matches << playlist::DecodeFileName(raw);
+                }
+                ::closedir(d);
+            }
+            if (matches.size() != 1) return path;
+            part = matches[0];
+        }
+        recovered += u'/' + part;
+    }
+    return recovered;
+}
+
 QStringList QtFileDialog::openFiles(QWidget* owner, const QStringList& captions) {
     const QStringList filters = DialogNameFilters(captions);
     QString selected = filters.value(0);
-    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
-                                         filters.join(QStringLiteral(";;")), &selected,
-                                         QFileDialog::HideNameFilterDetails);
+    QStringList files = QFileDialog::getOpenFileNames(owner, QString(), QString(),
+                                                      filters.join(QStringLiteral(";;")), &selected,
+                                                      QFileDialog::HideNameFilterDetails);
+    for (QString& file : files)
+        file = RecoverFileName(file);
+    return files;
 }
 
 QDBusMessage ShowItemsMessage(const QString& path) {
@@ -32,7 +65,7 @@ QDBusMessage ShowItemsMessage(const QString& path) {
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())} << QString();
+    call << QStringList{QString::fromLatin1(playlist::FileUri(path))} << QString();
     return call;
 }
 
@@ -44,7 +77,9 @@ DesktopFileManager::DesktopFileManager(QDBusConnection bus, OpenFolder open_fold
     : bus_(std::move(bus)), open_folder_(std::move(open_folder)) {}
 
 void DesktopFileManager::showItem(const QString& path) {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString dir = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    const QUrl folder = QUrl::fromEncoded(playlist::FileUri(dir));
     if (!bus_.isConnected()) return open_folder_(folder);
     // The answer comes back through the window's event loop; the window never
     // waits for the file manager.

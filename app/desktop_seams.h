@@ -41,6 +41,12 @@ public:
 // listed too.
 QStringList DialogNameFilters(const QStringList& captions);
 
+// Qt hands file names over as text and replaces a byte that is not UTF-8 by
+// U+FFFD, which names no file. This finds, folder by folder, the one name
+// that reads that way and returns the path with its bytes kept (see
+// lossless_text.h); a path it cannot resolve comes back unchanged.
+QString RecoverFileName(const QString& path);
+
 // org.freedesktop.FileManager1.ShowItems on the session bus, without waiting
 // for the answer; when the call fails (no bus, no file manager), and only
 // then, the folder is opened with the desktop's default handler. Never

@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "duration_text.h"
+#include "lossless_text.h"
 #include "playlist_line.h"
 #include "playlist_view.h"
 #include "seek_position.h"
@@ -21,7 +22,7 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     if (k < 0 || k >= FileList.size() || !playlist::ParseEntry(FileList[k], entry))
         return OpenResult::NotAnEntry;
     if (!playlist::FileExists(entry.path)) return OpenResult::Unusable;
-    const QByteArray narrow = QFile::encodeName(entry.path);
+    const QByteArray narrow = playlist::EncodeFileName(entry.path);
     const HSTREAM opened = BASS_StreamCreateFile(0, narrow.constData(), 0, 0, 0);
     // A file the engine cannot decode counts as missing; without a sound device
     // nothing opens and nothing is reported.

@@ -1,5 +1,7 @@
 #include "playlist_file.h"
 
+#include "lossless_text.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -40,6 +42,10 @@ QByteArray mark_of(TextEncoding e) {
     }
 }
 
+bool is_utf8(TextEncoding e) {
+    return e == TextEncoding::Utf8 || e == TextEncoding::Utf8Bom;
+}
+
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
     throw std::runtime_error(
         (what + QStringLiteral(" \"") + path + QStringLiteral("\": ") + reason).toStdString());
@@ -56,8 +62,10 @@ QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {
     for (auto e : {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
         if (bytes.startsWith(mark_of(e))) encoding = e;
     const QByteArray body = bytes.mid(mark_of(encoding).size());
+    // UTF-8 keeps any byte that is not valid UTF-8, so that lines nobody
+    // touched are written back exactly as they were.
     QStringDecoder decode(converter_for(encoding), QStringConverter::Flag::Stateless);
-    const QString text = decode(body);
+    const QString text = is_utf8(encoding) ? DecodeLossless(body) : decode(body);
 
     QStringList lines;
     qsizetype start = 0;
@@ -75,7 +83,7 @@ QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
     QStringEncoder encode(converter_for(encoding), QStringConverter::Flag::Stateless);
     QByteArray bytes = mark_of(encoding);
     for (const QString& line : lines) {
-        bytes += encode(line);
+        bytes += is_utf8(encoding) ? EncodeLossless(line) : QByteArray(encode(line));
         bytes += encode(QStringLiteral("\r\n"));
     }
     return bytes;
@@ -84,7 +92,7 @@ QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
 QStringList ReadPlaylistFile(const QString& path, TextEncoding& encoding) {
     // Opened without blocking and read only when it is a regular file: a FIFO
     // or a device in the playlist's place would otherwise wait for ever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fail(QStringLiteral("Cannot open file"), path,
              QString::fromLocal8Bit(std::strerror(errno)));

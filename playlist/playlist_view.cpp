@@ -2,7 +2,9 @@
 
 #include "playlist_line.h"
 
-#include <QFileInfo>
+#include "lossless_text.h"
+
+#include <sys/stat.h>
 
 namespace kelvari::playlist {
 
@@ -18,7 +20,9 @@ QString cell_text(const QString& field) {
 } // namespace
 
 bool FileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    // stat() follows links, as the check must.
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
 std::vector<GridRow> RebuildPlaylistView(QStringList& lines,

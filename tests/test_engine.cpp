@@ -11,8 +11,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 using kelvari::test::fixture;
 using kelvari::test::wait_until;

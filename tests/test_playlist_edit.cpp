@@ -1,5 +1,6 @@
 // The six playlist buttons on the real window and engine (SDL's dummy output),
 // with the file dialog, message boxes and file manager replaced.
+#include "lossless_text.h"
 #include "main_window.h"
 #include "playlist_line.h"
 #include "test_support.h"
@@ -152,6 +153,49 @@ TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {
     EXPECT_EQ(a.name, "a|b.wav");
     EXPECT_EQ(b.path, q(quote));
     EXPECT_EQ(form_->FileGrid->rowCount(), 2); // both still found on disk
+}
+
+TEST_F(Editing, ANameThatIsNotUtf8IsAddedSavedReadBackAndPlayed) {
+    const std::string raw = dir_.file("caf\xE9.wav"); // a Latin-1 name
+    std::filesystem::copy_file(fixture("tone10.wav"), raw);
+    const QString path = kelvari::playlist::DecodeFileName(QByteArray::fromStdString(raw));
+    // A line that is not an entry, holding such a byte, stays as it was.
+    const QByteArray junk = "not an entry \xE9\xFF";
+    start({});
+    {
+        QFile f(playlist_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk + "\r\n");
+    }
+    kelvari::playlist::TextEncoding e;
+    form_->FileList = kelvari::playlist::ReadPlaylistFile(playlist_, e);
+    form_->LoadFILE();
+
+    dialog_.files = {path};
+    form_->Button5Click();
+    const QByteArray raw_dir = QByteArray::fromStdString(dir_.file(""));
+    EXPECT_EQ(saved_bytes(), junk + "\r\ncaf\xE9.wav|00:10|" + raw_dir + "caf\xE9.wav\r\n");
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // Read back and played from the list.
+    form_->FileList = kelvari::playlist::ReadPlaylistFile(playlist_, e);
+    form_->LoadFILE();
+    ASSERT_EQ(form_->FileList.size(), 2);
+    form_->selectGridRow(2);
+    form_->FileGridDblClick();
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(form_->sone_namepath, path);
+
+    // What Qt's own file dialog hands over for that name leads back to it.
+    QString lossy = QString::fromUtf8(QByteArray::fromStdString(raw));
+    ASSERT_TRUE(lossy.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(kelvari::app::RecoverFileName(lossy), path);
+
+    // And the file manager is asked for exactly those bytes.
+    EXPECT_EQ(kelvari::app::ShowItemsMessage(path).arguments()[0].toStringList(),
+              QStringList{"file://" + QString::fromLatin1(raw_dir.toPercentEncoding("/")) +
+                          "caf%E9.wav"});
 }
 
 TEST_F(Editing, RemoveKeepsASensibleSelection) {

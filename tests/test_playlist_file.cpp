@@ -5,9 +5,11 @@
 #include "qt_printers.h"
 #include "test_support.h"
 
+#include "lossless_text.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -106,6 +108,36 @@ TEST(PlaylistFile, ASaveThatFailsLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadPlaylistFile(path, e), QStringList{"a|1|/a"});
     EXPECT_THROW(ReadPlaylistFile(blocked + "/missing.kiv", e), std::runtime_error);
+}
+
+TEST(LosslessText, AnyBytesComeBackAsTheyWere) {
+    using kelvari::playlist::DecodeLossless;
+    using kelvari::playlist::EncodeLossless;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain UTF-8", "caf\xC3\xA9 \xE4\xB9\x90", QString::fromUtf8("café 乐")},
+        {"a Latin-1 byte", "caf\xE9.mp3", QString("caf") + QChar(0xDCE9) + ".mp3"},
+        {"a cut sequence", "a\xE2\x82", QString("a") + QChar(0xDCE2) + QChar(0xDC82)},
+        {"an overlong slash", "\xC0\xAF", QString(QChar(0xDCC0)) + QChar(0xDCAF)},
+        {"an encoded surrogate", "\xED\xA0\x80",
+         QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80)},
+        {"above U+10FFFF", "\xF4\x90\x80\x80x",
+         QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80) + "x"},
+        {"four bytes", "\xF0\x90\x82\x80\xFF",
+         QString::fromUtf8("\xF0\x90\x82\x80") + QChar(0xDCFF)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodeLossless(c.bytes), c.text) << c.what;
+        EXPECT_EQ(EncodeLossless(c.text), c.bytes) << c.what;
+    }
+    // A playlist file holding such bytes is written back unchanged.
+    const QByteArray file = "caf\xE9|00:03|/m/caf\xE9.mp3\r\nnot an entry \xFF\xFE\r\n";
+    TextEncoding e;
+    const QStringList lines = DecodePlaylist(file, e);
+    EXPECT_EQ(EncodePlaylist(lines, e), file);
 }
 
 TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {

@@ -1,0 +1,76 @@
+#include "lossless_text.h"
+
+namespace kelvari::playlist {
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00; // + a byte of 0x80..0xFF
+
+// Length of the valid UTF-8 sequence starting at `i`, or 0 when the byte at
+// `i` does not start one (overlong forms, surrogates and values above
+// U+10FFFF are not valid).
+int valid_sequence(QByteArrayView b, qsizetype i) {
+    const auto byte = [&](qsizetype k) { return k < b.size() ? std::uint8_t(b[k]) : 0; };
+    const auto cont = [&](qsizetype k) { return k < b.size() && (byte(k) & 0xC0) == 0x80; };
+    const std::uint8_t c = byte(i);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const std::uint8_t c1 = byte(i + 1);
+        const bool ok1 = (c == 0xE0)   ? (c1 >= 0xA0 && c1 <= 0xBF)
+                         : (c == 0xED) ? (c1 >= 0x80 && c1 <= 0x9F)
+                                       : cont(i + 1);
+        return ok1 && i + 1 < b.size() && cont(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const std::uint8_t c1 = byte(i + 1);
+        const bool ok1 = (c == 0xF0)   ? (c1 >= 0x90 && c1 <= 0xBF)
+                         : (c == 0xF4) ? (c1 >= 0x80 && c1 <= 0x8F)
+                                       : cont(i + 1);
+        return ok1 && i + 1 < b.size() && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString DecodeLossless(QByteArrayView bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype run = 0; // start of the current stretch of valid UTF-8
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int n = valid_sequence(bytes, i);
+        if (n > 0) {
+            i += n;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.sliced(run, i - run));
+        text += QChar(char16_t(kEscapeBase + std::uint8_t(bytes[i])));
+        run = ++i;
+    }
+    text += QString::fromUtf8(bytes.sliced(run));
+    return text;
+}
+
+QByteArray EncodeLossless(QStringView text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < kEscapeBase + 0x80 || c > kEscapeBase + 0xFF) continue;
+        // A surrogate of a valid pair is not an escape.
+        if (i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) continue;
+        bytes += text.sliced(run, i - run).toUtf8();
+        bytes += char(c - kEscapeBase);
+        run = i + 1;
+    }
+    bytes += text.sliced(run).toUtf8();
+    return bytes;
+}
+
+QByteArray FileUri(const QString& path) {
+    return "file://" + EncodeFileName(path).toPercentEncoding("/");
+}
+
+} // namespace kelvari::playlist

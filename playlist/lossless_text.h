@@ -1,0 +1,29 @@
+// Text from bytes that may not be valid UTF-8 (Linux file names, hand-edited
+// playlist files), decoded without loss: every byte that is not part of a
+// valid UTF-8 sequence becomes a lone surrogate U+DC80..U+DCFF, and encoding
+// turns such a surrogate back into the same byte. So a name or a line read and
+// written again keeps its bytes, whatever they were.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace kelvari::playlist {
+
+QString DecodeLossless(QByteArrayView bytes);
+QByteArray EncodeLossless(QStringView text);
+
+// A path in the file system's own bytes, and back.
+inline QByteArray EncodeFileName(const QString& path) {
+    return EncodeLossless(path);
+}
+inline QString DecodeFileName(const QByteArray& bytes) {
+    return DecodeLossless(bytes);
+}
+
+// A file URI for `path`, percent-encoding its bytes as they are.
+QByteArray FileUri(const QString& path);
+
+} // namespace kelvari::playlist
