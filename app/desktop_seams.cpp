@@ -70,21 +70,22 @@ QDBusMessage ShowItemsMessage(const QString& path) {
 }
 
 DesktopFileManager::DesktopFileManager()
-    : DesktopFileManager(QDBusConnection::sessionBus(),
+    : DesktopFileManager([] { return QDBusConnection::sessionBus(); },
                          [](const QUrl& folder) { QDesktopServices::openUrl(folder); }) {}
 
-DesktopFileManager::DesktopFileManager(QDBusConnection bus, OpenFolder open_folder)
+DesktopFileManager::DesktopFileManager(Bus bus, OpenFolder open_folder)
     : bus_(std::move(bus)), open_folder_(std::move(open_folder)) {}
 
 void DesktopFileManager::showItem(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString dir = slash > 0 ? path.left(slash) : QStringLiteral("/");
     const QUrl folder = QUrl::fromEncoded(playlist::FileUri(dir));
-    if (!bus_.isConnected()) return open_folder_(folder);
+    QDBusConnection bus = bus_();
+    if (!bus.isConnected()) return open_folder_(folder);
     // The answer comes back through the window's event loop; the window never
     // waits for the file manager.
     auto* watcher =
-        new QDBusPendingCallWatcher(bus_.asyncCall(ShowItemsMessage(path), 5000), &calls_);
+        new QDBusPendingCallWatcher(bus.asyncCall(ShowItemsMessage(path), 5000), &calls_);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &calls_,
                      [open = open_folder_, folder](QDBusPendingCallWatcher* call) {
                          if (call->isError()) open(folder);

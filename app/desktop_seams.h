@@ -54,12 +54,15 @@ QString RecoverFileName(const QString& path);
 class DesktopFileManager : public FileManager {
 public:
     using OpenFolder = std::function<void(const QUrl& folder)>;
+    using Bus = std::function<QDBusConnection()>;
+    // The session bus, reached at the first call only: start-up never waits
+    // for it (nor starts one where there is none).
     DesktopFileManager();
-    DesktopFileManager(QDBusConnection bus, OpenFolder open_folder);
+    DesktopFileManager(Bus bus, OpenFolder open_folder);
     void showItem(const QString& path) override;
 
 private:
-    QDBusConnection bus_;
+    Bus bus_;
     OpenFolder open_folder_;
     QObject calls_; // parent of the calls still waiting for their answer
 };

@@ -8,6 +8,7 @@
 #include "kiv_button.h"
 #include "message_boxes.h"
 #include "playlist_file.h"
+#include "track_advance.h"
 #include "visual_surface.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace kelvari::app {
 
@@ -80,6 +82,10 @@ public:
     static void MySyncEnd(HSYNC handle, DWORD channel, DWORD data, void* user);
     // On the window's thread: the stream `channel` has been heard to its end.
     void TrackEnded(HSTREAM channel);
+    // Goes on with the search for the track after the one that ended.
+    void continueAdvance();
+    // The search for the next track is still going on.
+    bool advancing() const { return advance_.has_value(); }
 
     // The controls, by their names in the window's design.
     QRadioButton* RadioButton1; // "大海", the sea
@@ -149,6 +155,7 @@ private:
     void startIdleFade();
     void seekTo(int x);
     bool audio_started_ = false;
+    std::optional<playback::AdvanceSearch> advance_;
 
     Seams seams_;
     bool activated_ = false;

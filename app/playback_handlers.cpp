@@ -9,6 +9,7 @@
 #include "seek_position.h"
 #include "track_advance.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 
@@ -105,10 +106,21 @@ void TForm1::TrackEnded(HSTREAM channel) {
     song = 0;
     Timer1.stop();
     startIdleFade();
+    advance_.emplace(Sone_index);
+    continueAdvance();
+}
 
+void TForm1::continueAdvance() {
+    if (!advance_) return;
+    // A track the user started meanwhile ends the search.
+    if (song != 0) return advance_.reset();
+    // Thousands of entries that do not play are tried in slices, so the
+    // window goes on answering while the search runs.
+    QElapsedTimer slice;
+    slice.start();
     const playback::AdvanceOptions options{CheckBox1->isChecked(), CheckBox2->isChecked(),
                                            CheckBox3->isChecked()};
-    const auto next = playback::ChooseNext(Sone_index, int(FileList.size()), options, [&](int k) {
+    const auto check = [&](int k) {
         switch (OpenEntry(k, true, false)) {
         case OpenResult::Opened:
             return playback::EntryCheck::Playable;
@@ -117,8 +129,15 @@ void TForm1::TrackEnded(HSTREAM channel) {
         default:
             return playback::EntryCheck::NotAnEntry;
         }
-    });
+    };
+    const auto next = playback::ChooseNext(*advance_, int(FileList.size()), options, check,
+                                           [&] { return slice.elapsed() >= 50; });
     Sone_index = next.index;
+    if (next.kind == playback::Advance::Pending) {
+        QTimer::singleShot(0, this, guarded(&TForm1::continueAdvance));
+        return;
+    }
+    advance_.reset();
     if (next.kind == playback::Advance::EndOfList) {
         Timer1.stop();
         startIdleFade();
@@ -134,11 +153,17 @@ void TForm1::Timer1Timer() {
         BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
     const double len = BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
     const auto bar = playback::ProgressBarState(len, pos);
-    ProgressBar1->setRange(0, bar.maximum);
-    ProgressBar1->setValue(bar.value);
-    Label1->setText(playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") +
-                    time_text);
-    Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
+    // Thirty ticks a second, but the bar and the label change once a second:
+    // only a change is laid out and painted.
+    if (ProgressBar1->maximum() != bar.maximum || ProgressBar1->minimum() != 0)
+        ProgressBar1->setRange(0, bar.maximum);
+    if (ProgressBar1->value() != bar.value) ProgressBar1->setValue(bar.value);
+    const QString label =
+        playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") + time_text;
+    if (Label1->text() != label) {
+        Label1->setText(label);
+        Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
+    }
     // The colour cycle and the scene follow here with the visualisation.
 }
 

@@ -30,8 +30,8 @@ xdpyinfo >/dev/null
 cp "$program" "$work/kelvari"
 title="Kelvari-音乐播放器 v1.0"
 
-ticks() { # pid -> user + system clock ticks so far
-  awk '{print $14 + $15}' "/proc/$1/stat"
+cpu_ns() { # pid -> nanoseconds its threads have run so far (the live ones)
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.0f", ns}'
 }
 now_ms() { date +%s%3N; }
 
@@ -45,7 +45,10 @@ for run in 1 2 3 4 5; do
   QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
   app_pid=$!
   until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
-    kill -0 "$app_pid" 2>/dev/null || { echo "the program died"; cat "$work/app.log"; exit 1; }
+    [ -d "/proc/$app_pid" ] && ! grep -q '^State:.*Z' "/proc/$app_pid/status" ||
+      { echo "the program ended"; cat "$work/app.log"; exit 1; }
+    [ $(( $(now_ms) - t0 )) -lt 30000 ] || { echo "no window after 30 s"; exit 1; }
+    sleep 0.005
   done
   startups+=($(( $(now_ms) - t0 )))
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
@@ -59,11 +62,10 @@ QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
 app_pid=$!
 until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
 sleep 3
-hz=$(getconf CLK_TCK)
-a0=$(ticks "$app_pid") x0=$(ticks "$xvfb_pid") t0=$(now_ms)
+a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ms)
 sleep "$seconds"
-a1=$(ticks "$app_pid") x1=$(ticks "$xvfb_pid") t1=$(now_ms)
-awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) -v hz="$hz" 'BEGIN {
+a1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") t1=$(now_ms)
+awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) 'BEGIN {
   printf "while playing, over %.1f s: program %.2f %% of one core, X server %.2f %%\n",
-         ms / 1000, 100 * a / hz / (ms / 1000), 100 * x / hz / (ms / 1000) }'
+         ms / 1000, a / 1e4 / ms, x / 1e4 / ms }'
 echo "peak resident memory while playing: $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"

@@ -4,13 +4,16 @@
 
 namespace kelvari::playback {
 
-Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
-                   const std::function<EntryCheck(int)>& check) {
-    const int finished = sone_index;
+Advance ChooseNext(AdvanceSearch& search, int count, const AdvanceOptions& options,
+                   const std::function<EntryCheck(int)>& check,
+                   const std::function<bool()>& out_of_time) {
     // Enough tries to meet every entry in plain order, and shuffle draws a
     // generous number of times more.
     const int tries = 4 * (count + 2);
-    for (int attempt = 0; attempt < tries; ++attempt) {
+    int& sone_index = search.sone_index;
+    while (search.attempt < tries) {
+        if (out_of_time && out_of_time()) return {Advance::Pending, sone_index};
+        ++search.attempt;
         ++sone_index;
         if (options.repeat_one) --sone_index;
         if (options.shuffle && count > 2) {
@@ -40,12 +43,19 @@ Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
     // shuffle goes on with any entry that plays, looking in order from the one
     // after the finished track, before it gives up.
     if (options.shuffle && count > 2) {
-        for (int step = 1; step <= count; ++step) {
-            const int k = (finished + step) % count;
+        while (search.in_order < count) {
+            if (out_of_time && out_of_time()) return {Advance::Pending, sone_index};
+            const int k = (search.finished + ++search.in_order) % count;
             if (check(k) == EntryCheck::Playable) return {Advance::Play, k};
         }
     }
     return {Advance::EndOfList, 0};
+}
+
+Advance ChooseNext(int sone_index, int count, const AdvanceOptions& options,
+                   const std::function<EntryCheck(int)>& check) {
+    AdvanceSearch search(sone_index);
+    return ChooseNext(search, count, options, check, {});
 }
 
 } // namespace kelvari::playback

@@ -54,7 +54,7 @@ public slots:
 
 TEST(DesktopFileManager, WithoutABusTheFolderOpensAtOnce) {
     QList<QUrl> opened;
-    DesktopFileManager files(QDBusConnection("no bus"),
+    DesktopFileManager files([] { return QDBusConnection("no bus"); },
                              [&](const QUrl& folder) { opened << folder; });
     files.showItem("/music/a b.mp3");
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile("/music")});
@@ -64,7 +64,8 @@ TEST(DesktopFileManager, AsksTheFileManagerWithoutWaitingAndFallsBackOnlyOnFailu
     PrivateBus bus;
     ASSERT_TRUE(bus.ok());
     QList<QUrl> opened;
-    DesktopFileManager files(bus.connect("player"), [&](const QUrl& folder) { opened << folder; });
+    const QDBusConnection player = bus.connect("player");
+    DesktopFileManager files([&] { return player; }, [&](const QUrl& folder) { opened << folder; });
 
     // No file manager on the bus: the call fails, later, and the folder opens once.
     files.showItem("/music/a.mp3");

@@ -6,6 +6,7 @@
 #include "window_test_support.h"
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -196,6 +197,26 @@ TEST_F(Playback, ATrackOfUnknownLengthKeepsTheBarInRange) {
     EXPECT_EQ(form_->ProgressBar1->value(), 1);   // past the known length: full
     EXPECT_TRUE(form_->Label1->text().startsWith("00:01 / 00:00"))
         << form_->Label1->text().toStdString();
+}
+
+TEST_F(Playback, ALongRunOfUnplayableEntriesIsSearchedWhileTheWindowAnswers) {
+    QStringList lines = {entry(fixture("short.wav"), "00:00")};
+    for (int i = 0; i < 20000; ++i)
+        lines << entry(fixture("empty.mp3"), "00:00"); // there, but no audio
+    lines << entry(fixture("tone.wav"), "00:03");
+    start(lines);
+    const HSTREAM first = form_->song;
+    ASSERT_NE(first, 0u);
+    int ticks_while_searching = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        if (form_->advancing()) ++ticks_while_searching;
+    });
+    clock.start(5);
+    ASSERT_TRUE(wait_for([&] { return form_->song != first && form_->song != 0; }, 60000));
+    EXPECT_EQ(form_->Sone_index, 20001);
+    EXPECT_FALSE(form_->advancing());
+    EXPECT_GE(ticks_while_searching, 1); // the window's timers ran during the search
 }
 
 TEST_F(Playback, AHundredThousandEntriesAreAllShown) {

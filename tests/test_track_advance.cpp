@@ -79,4 +79,35 @@ TEST(TrackAdvance, ShuffleFindsTheOnePlayableEntryAmongManyGone) {
     FreezeRandomize(false);
 }
 
+TEST(TrackAdvance, ASearchInSlicesEndsAsTheWholeSearchDoes) {
+    const auto P = Check::Playable, U = Check::Unusable;
+    const struct {
+        const char* what;
+        std::vector<Check> entries;
+        AdvanceOptions options;
+        Advance::Kind kind;
+        int index;
+    } cases[] = {
+        {"skips to the playable one", {P, U, U, U, P}, {}, Advance::Play, 4},
+        {"repeat all, every file gone", {U, U, U}, {false, false, true}, Advance::EndOfList, 0},
+        {"shuffle, every file gone", {U, U, U, U}, {false, true, false}, Advance::EndOfList, 0},
+    };
+    for (const auto& c : cases) {
+        AdvanceSearch search(0);
+        bool tick = false;
+        int slices = 0;
+        Advance a{Advance::Pending, 0};
+        while (a.kind == Advance::Pending && slices < 1000) {
+            ++slices;
+            a = ChooseNext(
+                search, int(c.entries.size()), c.options,
+                [&](int k) { return c.entries.at(std::size_t(k)); },
+                [&] { return tick = !tick; }); // out of time at every other candidate
+        }
+        EXPECT_GT(slices, 1) << c.what;
+        EXPECT_EQ(a.kind, c.kind) << c.what;
+        EXPECT_EQ(a.index, c.index) << c.what;
+    }
+}
+
 } // namespace

@@ -19,7 +19,7 @@ std::unique_ptr<Output> Output::open(RenderFn render) {
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
-    want.samples = 1024; // about 23 ms a period
+    want.samples = 2048; // about 46 ms a period: half the wake-ups of 23 ms
     want.callback = &Output::callback;
     want.userdata = out.get();
     SDL_AudioSpec have{};
@@ -28,8 +28,8 @@ std::unique_ptr<Output> Output::open(RenderFn render) {
     if (out->device_ == 0) return nullptr;
     out->period_frames_ = have.samples;
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool server = driver && (std::strcmp(driver, "pulseaudio") == 0 ||
-                                   std::strcmp(driver, "pipewire") == 0);
+    const bool server =
+        driver && (std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0);
     out->delay_frames_ = have.samples * (server ? 2 : 1);
     SDL_PauseAudioDevice(out->device_, 0);
     return out;
