@@ -57,7 +57,7 @@ class Output : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_DISKAUDIOFILE", dir_.file("out.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "5", 1); // ms per 1024-frame period
+        setenv("SDL_DISKAUDIODELAY", "5", 1); // ms per device period
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
     }
     void TearDown() override { BASS_Free(); }
