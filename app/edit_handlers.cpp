@@ -69,6 +69,7 @@ void TForm1::Button7Click() {
     KivButton2->hide();
     ProgressBar1->setValue(0);
     Label1->setText(QStringLiteral("00:00 / 00:00"));
+    label_seconds_ = -1; // the next frame writes the label afresh
     // Nothing is current any more; the paused stream is released now rather
     // than left open until the program ends.
     BASS_StreamFree(song);

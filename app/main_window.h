@@ -156,6 +156,9 @@ private:
     void seekTo(int x);
     bool audio_started_ = false;
     std::optional<playback::AdvanceSearch> advance_;
+    // What the time label was last built from (it changes once a second).
+    std::int64_t label_seconds_ = -1;
+    QString label_duration_;
 
     Seams seams_;
     bool activated_ = false;

@@ -158,10 +158,11 @@ void TForm1::Timer1Timer() {
     if (ProgressBar1->maximum() != bar.maximum || ProgressBar1->minimum() != 0)
         ProgressBar1->setRange(0, bar.maximum);
     if (ProgressBar1->value() != bar.value) ProgressBar1->setValue(bar.value);
-    const QString label =
-        playlist::DurationToStr(std::int64_t(std::trunc(pos))) + QStringLiteral(" / ") + time_text;
-    if (Label1->text() != label) {
-        Label1->setText(label);
+    const auto whole_seconds = std::int64_t(std::trunc(pos));
+    if (whole_seconds != label_seconds_ || time_text != label_duration_) {
+        label_seconds_ = whole_seconds;
+        label_duration_ = time_text;
+        Label1->setText(playlist::DurationToStr(whole_seconds) + QStringLiteral(" / ") + time_text);
         Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     }
     // The colour cycle and the scene follow here with the visualisation.

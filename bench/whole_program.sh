@@ -6,7 +6,8 @@
 #   bash bench/whole_program.sh [BINARY] [SECONDS]
 #
 # BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
-# after 3 s of settling) to 30. Sound goes to SDL's dummy driver unless
+# after 3 s of settling) to 30. The X server runs with -noreset, so that it
+# is not resetting when the next start of the program connects. Sound goes to SDL's dummy driver unless
 # SDL_AUDIODRIVER says otherwise. Start-up is measured over 5 runs with a
 # playlist of 1000 entries; the median is printed.
 set -euo pipefail
@@ -22,7 +23,7 @@ mkdir -p "$tracks"
 work=$(mktemp -d)
 app_pid="" xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
