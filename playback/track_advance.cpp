@@ -2,6 +2,9 @@
 
 #include "random_source.h"
 
+using kelvari::random::Random;
+using kelvari::random::Randomize;
+
 namespace kelvari::playback {
 
 Advance ChooseNext(AdvanceSearch& search, int count, const AdvanceOptions& options,

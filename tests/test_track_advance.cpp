@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace kelvari::playback;
+using namespace kelvari::random;
 
 namespace {
 

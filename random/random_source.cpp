@@ -3,7 +3,7 @@
 #include <chrono>
 #include <random>
 
-namespace kelvari::playback {
+namespace kelvari::random {
 namespace {
 std::mt19937_64 generator;
 bool frozen = false;
@@ -27,4 +27,4 @@ void FreezeRandomize(bool value) {
     frozen = value;
 }
 
-} // namespace kelvari::playback
+} // namespace kelvari::random

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kelvari::playback {
+namespace kelvari::random {
 
 void Randomize();
 int Random(int n);                   // 0 when n <= 0
@@ -12,4 +12,4 @@ void SeedRandom(std::uint64_t seed); // for tests: a fixed sequence
 // For tests: make Randomize keep the current sequence instead of re-seeding.
 void FreezeRandomize(bool frozen);
 
-} // namespace kelvari::playback
+} // namespace kelvari::random

@@ -1,0 +1,173 @@
+// The visualisation's shared pieces: palette, sine and cosine tables, colour
+// cycle, the fade, the logo stamp and the logo decoder.
+#include "colour_cycle.h"
+#include "frame_buffer.h"
+#include "frame_effects.h"
+#include "logo_text.h"
+#include "palette.h"
+#include "random_source.h"
+#include "trig_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kelvari::visual;
+
+namespace {
+
+const TrigTables& tables() {
+    static const TrigTables t;
+    return t;
+}
+
+// Sets channel `shift` (0 blue, 8 green, 16 red) of every pixel to `value`.
+void fill(FrameBuffer& bmp, int value) {
+    for (int r = 0; r < bmp.Height(); ++r)
+        for (int x = 0; x < bmp.Width(); ++x)
+            bmp.ScanLine(r)[x] = 0xFF000000u | std::uint32_t(value) * 0x010101u;
+}
+
+TEST(Palette, OnceAroundTheHueCircle) {
+    const RgbTable t = MakeRgbTable();
+    const struct {
+        int k, r, g, b;
+    } cases[] = {{0, 255, 4, 0},     {62, 255, 252, 0}, {63, 255, 255, 0},  {64, 251, 255, 0},
+                 {127, 0, 255, 0},   {128, 0, 255, 4},  {191, 0, 255, 255}, {255, 0, 0, 255},
+                 {319, 255, 0, 255}, {383, 255, 0, 0},  {384, 0, 0, 0},     {1000, 0, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(t[std::size_t(c.k)].R, c.r) << c.k;
+        EXPECT_EQ(t[std::size_t(c.k)].G, c.g) << c.k;
+        EXPECT_EQ(t[std::size_t(c.k)].B, c.b) << c.k;
+    }
+}
+
+TEST(TrigTables, EntriesDriftAndTheLookupsTruncate) {
+    const auto& t = tables();
+    EXPECT_NEAR(t.sin_table[100], std::sin(0.9999993), 1e-6);
+    EXPECT_NEAR(t.sin_table[25500], -0.45303, 1e-5);
+    EXPECT_NEAR(t.sin_table[35995], std::sin(359.99002), 1e-4);
+    EXPECT_NE(t.sin_table[35995], 0.0f);
+    for (int i = 35996; i <= 36000; ++i)
+        EXPECT_EQ(t.sin_table[std::size_t(i)], 0.0f) << i; // the loop ends at 35996 entries
+    EXPECT_EQ(t.cos_table[0], 1.0f);
+
+    EXPECT_NEAR(t.sins(1.0f), 0.84147f, 1e-5);
+    EXPECT_EQ(t.sins(0.01f), 0.0f); // 0.01 in single precision is just below 0.01
+    EXPECT_NEAR(t.sins(255.0f), -0.45303f, 1e-5);
+    EXPECT_EQ(t.sins(359.97f), 0.0f);
+    EXPECT_EQ(t.coss(359.97f), 0.0f);
+    EXPECT_EQ(t.coss(400.0f), 1.0f);
+    EXPECT_EQ(t.sins(400.0f), 0.0f);
+    EXPECT_EQ(t.coss(std::numeric_limits<float>::quiet_NaN()), 1.0f);
+}
+
+TEST(ColourCycle, TheFirstFrameAndAChannelDrawnAtOnce) {
+    kelvari::random::FreezeRandomize(true);
+    kelvari::random::SeedRandom(3);
+    ColourCycle c;
+    c.step(tables());
+    EXPECT_EQ(c.cr, 115); // |trunc(sins(255.0) x 255)|
+    EXPECT_DOUBLE_EQ(c.r_time, 255.01);
+    // 115 is below 128: a new channel and count are drawn on the same frame.
+    kelvari::random::SeedRandom(3);
+    const int cs = kelvari::random::Random(3), cc = kelvari::random::Random(200);
+    EXPECT_EQ(c.cs, cs);
+    EXPECT_EQ(c.cc, cc);
+    kelvari::random::FreezeRandomize(false);
+}
+
+TEST(ColourCycle, APhaseGoesOnCyclingPastTheTablesEnd) {
+    ColourCycle c;
+    c.cs = 0;
+    c.cc = 1 << 30; // red cycles all along
+    c.cg = c.cb = 200;
+    int lit_after_wrap = 0;
+    for (int frame = 0; frame < 40000; ++frame) {
+        c.cs = 0;
+        c.step(tables());
+        EXPECT_LE(c.r_time, 359.99);
+        if (frame > 20000 && c.cr > 0) ++lit_after_wrap;
+    }
+    EXPECT_GT(lit_after_wrap, 10000); // red still rises and falls, long after 10 500 frames
+}
+
+TEST(Blur, ASinglePixelSpreadsUpAndToTheRight) {
+    FrameBuffer bmp;
+    bmp.ScanLine(100)[100] |= 0xFFu; // blue 255
+    blur(bmp, 0);
+    const int expected[4][4] = {{3, 3, 2, 1}, {15, 11, 5, 2}, {63, 31, 11, 3}, {0, 63, 15, 3}};
+    int lit = 0;
+    for (int r = 0; r < 512; ++r)
+        for (int x = 0; x < 512; ++x) {
+            const int v = Blue(bmp.ScanLine(r)[x]);
+            const bool inside = r >= 98 && r <= 101 && x >= 99 && x <= 102;
+            if (inside)
+                EXPECT_EQ(v, expected[r - 98][x - 99]) << x << "," << r;
+            else if (v != 0)
+                ++lit;
+            EXPECT_EQ(Red(bmp.ScanLine(r)[x]), 0);
+        }
+    EXPECT_EQ(lit, 0);
+}
+
+TEST(Blur, EdgesBlackAndSub) {
+    FrameBuffer bmp;
+    blur(bmp, 5);
+    EXPECT_EQ(bmp.ScanLine(300)[300], 0xFF000000u); // black stays black, fourth byte kept
+
+    fill(bmp, 200);
+    blur(bmp, 0);
+    EXPECT_EQ(Green(bmp.ScanLine(511)[0]), 100); // two neighbours, still divided by 4
+
+    fill(bmp, 14);
+    blur(bmp, 14);
+    EXPECT_EQ(bmp.ScanLine(200)[200] & 0xFFFFFF, 0u); // 56 / 4 - 14 = 0
+}
+
+TEST(Logo, StampsItsRectangleAndNothingElse) {
+    FrameBuffer bmp;
+    fill(bmp, 7);
+    std::vector<std::uint8_t> pts;
+    for (int k = 0; k < 2860; ++k)
+        pts.insert(pts.end(), {std::uint8_t(k % 251), 0, std::uint8_t(k % 2 ? 0 : 9)});
+    logo(bmp, pts);
+    for (int x = 0; x < 512; ++x) {
+        EXPECT_EQ(bmp.ScanLine(495)[x], 0xFF070707u);
+        EXPECT_EQ(bmp.ScanLine(509)[x], 0xFF070707u);
+    }
+    for (int r = 496; r <= 508; ++r) {
+        EXPECT_EQ(bmp.ScanLine(r)[220], 0xFF070707u);
+        for (int i = 0; i < 220; ++i) {
+            const int k = 220 * (r - 496) + i;
+            const std::uint32_t p = bmp.ScanLine(r)[i];
+            ASSERT_EQ(Red(p), k % 251);
+            ASSERT_EQ(Green(p), 0);
+            ASSERT_EQ(Blue(p), k % 2 ? 0 : 9); // black pixels written too
+        }
+    }
+}
+
+TEST(LogoText, Decodes) {
+    int beeps = 0;
+    const auto beep = [&] { ++beeps; };
+    const struct {
+        const char* text;
+        std::vector<std::uint8_t> pixels;
+        int beeps;
+    } cases[] = {
+        {",255,0,3,65280,", {255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0}, 0},
+        {",255,0", {255, 0, 0}, 0},
+        {",2\r\n55,", {255, 0, 0}, 0}, // a line break inside a number
+        {",0,0,16711680,", {0, 0, 255}, 0},
+        {",x,255,", {255, 0, 0}, 1}, // a token that is not a number beeps and is skipped
+    };
+    for (const auto& c : cases) {
+        beeps = 0;
+        EXPECT_EQ(DecodeLogo(QString::fromLatin1(c.text), beep), c.pixels) << c.text;
+        EXPECT_EQ(beeps, c.beeps) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// The frame buffer `bmp` every scene draws into: 512 x 512 pixels of 32 bits
+// (bytes blue, green, red and a fourth that no pixel effect touches), black at
+// first and never cleared again, so each frame starts from what the last one
+// left. Rows are counted from the top.
+//
+// Around the picture lies a one-pixel black border that nothing draws on:
+// the fade's missing neighbours read as 0 there without a bounds check, and
+// anti-aliased drawing goes through `image()`, a QImage over the inner pixels
+// only, so it can never reach the border.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvari::visual {
+
+class FrameBuffer {
+public:
+    explicit FrameBuffer(int width = 512, int height = 512);
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The pixels of row `row` (0 at the top), `Width()` of them.
+    std::uint32_t* ScanLine(int row) { return &pixels_[index(0, row)]; }
+    const std::uint32_t* ScanLine(int row) const { return &pixels_[index(0, row)]; }
+    // Pixels from one row to the next (the border included).
+    int stride() const { return width_ + 2; }
+
+    // For QPainter: the inner pixels as a QImage (Format_RGB32) that shares
+    // this buffer's memory; it is never copied.
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+
+private:
+    std::size_t index(int x, int row) const {
+        return std::size_t(row + 1) * std::size_t(stride()) + std::size_t(x + 1);
+    }
+
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_; // (height + 2) rows of (width + 2) pixels
+    QImage image_;
+};
+
+// A pixel's channels; byte 0 of a pixel is blue.
+inline int Blue(std::uint32_t p) {
+    return int(p & 0xFF);
+}
+inline int Green(std::uint32_t p) {
+    return int((p >> 8) & 0xFF);
+}
+inline int Red(std::uint32_t p) {
+    return int((p >> 16) & 0xFF);
+}
+
+} // namespace kelvari::visual
