@@ -1,17 +1,21 @@
 // The visualisation's shared pieces: palette, sine and cosine tables, colour
 // cycle, the fade, the logo stamp and the logo decoder.
+#include "audio_data.h"
 #include "colour_cycle.h"
 #include "frame_buffer.h"
 #include "frame_effects.h"
+#include "fxmove.h"
 #include "logo_text.h"
 #include "palette.h"
 #include "random_source.h"
 #include "trig_tables.h"
+#include "visualisation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace kelvari::visual;
 
@@ -168,6 +172,102 @@ TEST(LogoText, Decodes) {
         EXPECT_EQ(DecodeLogo(QString::fromLatin1(c.text), beep), c.pixels) << c.text;
         EXPECT_EQ(beeps, c.beeps) << c.text;
     }
+}
+
+// Chosen samples in place of the playing track: every frame the same word,
+// or only the first `bytes` bytes of a fetch delivered.
+struct Samples : AudioData {
+    std::uint32_t word = 0;
+    std::uint32_t bytes = 2048;
+    std::uint32_t GetData(void* buffer, std::uint32_t length) override {
+        auto* words = static_cast<std::uint32_t*>(buffer);
+        for (std::uint32_t i = 0; i < std::min(length, bytes) / 4; ++i)
+            words[i] = word;
+        return std::min(length, bytes);
+    }
+};
+
+TEST(AudioData, AShortFetchReadsAsSilence) {
+    Samples source;
+    source.word = 0x00010001u;
+    source.bytes = 100;
+    TWaveData wave;
+    wave.fill(0xDEADBEEF);
+    FetchWave(source, wave);
+    EXPECT_EQ(SampleSum(wave[24]), 2);
+    EXPECT_EQ(wave[25], 0u);
+    EXPECT_EQ(wave[2048], 0u);
+    EXPECT_EQ(SampleSum(0x8000FFFFu), -32769); // both halves signed
+}
+
+TEST(Fxmove, HalvesMoveApartAndSparklesStayUpAndOnRed) {
+    FrameBuffer bmp;
+    // Each row's pixels name their row in green; every other column has red.
+    for (int r = 0; r < 512; ++r)
+        for (int x = 0; x < 512; ++x)
+            bmp.ScanLine(r)[x] = 0xAB000000u | std::uint32_t(r % 256) << 8 |
+                                 std::uint32_t(x % 2 ? 0 : 0x10) << 16 | std::uint32_t(r / 256);
+    Sparkles sparkles(1);
+    fxmove(bmp, 0xFF, 0xFF, 0xFF, sparkles);
+    int lit = 0;
+    for (int r = 0; r < 512; ++r)
+        for (int x = 0; x < 512; ++x) {
+            const std::uint32_t p = bmp.ScanLine(r)[x];
+            ASSERT_EQ(p >> 24, 0xABu); // the fourth byte is never touched
+            if ((p & 0xFFFFFF) == 0xFFFFFF) {
+                ++lit;
+                ASSERT_LE(r, 256) << "a sparkle in the lower half";
+                ASSERT_EQ(x % 2, 0) << "a sparkle on a pixel without red";
+                continue;
+            }
+            const int from = r <= 254 ? r + 1 : r <= 256 ? r : r - 1;
+            const int now = Green(p) + 256 * Blue(p);
+            // A sparkle that falls on a pixel without red leaves it as it was.
+            if (now == r && from != r && x % 2 == 1 && r <= 256) continue;
+            ASSERT_EQ(now, from) << x << "," << r;
+        }
+    // About 131 584 / 2048 = 64 draws land, half of them on red.
+    EXPECT_GT(lit, 8);
+    EXPECT_LT(lit, 80);
+}
+
+TEST(Scenes, SilenceDrawsAFlatSeaAndTwoRoundRings) {
+    Samples silence;
+    auto v = std::make_unique<Visualisation>();
+    v->colours.cr = 200;
+    DrawWave(*v, silence, 256);
+    const auto red = [&](int x, int y) { return Red(v->bmp.ScanLine(y)[x]); };
+    for (int x = 2; x < 510; ++x) {
+        ASSERT_GT(red(x, 256), 0) << x;
+        ASSERT_EQ(red(x, 250), 0) << x;
+        ASSERT_EQ(red(x, 262), 0) << x;
+    }
+
+    auto ring = std::make_unique<Visualisation>();
+    ring->colours.cr = 200;
+    DrawCircle(*ring, silence, 256, 256);
+    // Lit within a pixel of (x, y): the smoothing spreads a line over the
+    // pixels either side of its integer coordinates.
+    const auto lit = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((ring->bmp.ScanLine(y + dy)[x + dx] & 0xFFFFFF) != 0) return true;
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{256, 336}, {336, 256}, {176, 256}, {256, 176}})
+        EXPECT_TRUE(lit(x, y)) << "outer ring at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{256, 266}, {266, 256}, {246, 256}, {256, 246}})
+        EXPECT_TRUE(lit(x, y)) << "inner ring at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{256, 256}, {256, 300}, {300, 256}, {256, 360}})
+        EXPECT_FALSE(lit(x, y)) << "nothing at " << x << "," << y;
+    // The thin light line runs along the thick ring: the cycling colour
+    // (200, 0, 0) lightened to (255, 80, 80) and turned round is (80, 255, 80).
+    bool light_seen = false;
+    for (int y = 332; y <= 340; ++y) {
+        const std::uint32_t p = ring->bmp.ScanLine(y)[256];
+        light_seen |= Green(p) > Red(p) && Green(p) > Blue(p);
+    }
+    EXPECT_TRUE(light_seen);
 }
 
 } // namespace

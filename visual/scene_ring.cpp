@@ -1,0 +1,53 @@
+// The ring scene: fetch, fade, the waveform as two closed rings, the logo.
+#include "audio_data.h"
+#include "frame_effects.h"
+#include "random_source.h"
+#include "visualisation.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kelvari::visual {
+
+void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
+    TWaveData wave;
+    FetchWave(song, wave);
+    blur(v.bmp, random::Random(8) + 3);
+
+    constexpr float t = 0.703125f;
+    std::array<QPoint, 360> pts, pts1;
+    for (int i = 0; i < 360; ++i) {
+        const int s = SampleSum(wave[std::size_t(std::trunc(float(i) * t))]);
+        const int y = int(std::trunc(double(s) / 131070.0 * 80.0));
+        // 3.14, not pi: the ring stops about a degree short of a full turn.
+        const auto alpha = float(double(i) * 3.14 / 180.0);
+        const double sin_a = v.tables.sins(alpha), cos_a = v.tables.coss(alpha);
+        int rad = 80 + y;
+        pts[std::size_t(i)] =
+            QPoint(int(std::trunc(sin_a * rad)) + offx, int(std::trunc(cos_a * rad)) + offy);
+        rad = 10 + y;
+        pts1[std::size_t(i)] =
+            QPoint(int(std::trunc(sin_a * rad)) + offx, int(std::trunc(cos_a * rad)) + offy);
+    }
+
+    const ColourCycle& c = v.colours;
+    QPainter painter(&v.bmp.image());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(c.cr, c.cg, c.cb), 3));
+    painter.drawPolygon(pts.data(), int(pts.size()));
+    // The light colour turns the channels round: red from blue, green from
+    // red, blue from green.
+    const int r1 = std::min(c.cr + 80, 255), g1 = std::min(c.cg + 80, 255),
+              b1 = std::min(c.cb + 80, 255);
+    painter.setPen(QPen(QColor(b1, r1, g1), 1));
+    painter.drawPolygon(pts.data(), int(pts.size()));
+    painter.drawPolygon(pts1.data(), int(pts1.size()));
+    painter.end();
+    logo(v.bmp, v.logo_pts);
+}
+
+} // namespace kelvari::visual
