@@ -142,6 +142,9 @@ void TForm1::buildControls() {
     CheckBox1 = check(this, "单曲重复", 603, 81);
     CheckBox2 = check(this, "随机播放", 679, 76);
 
+    Button1 = place(new QPushButton(QStringLiteral("Button1"), this), 96, 552, 75, 25);
+    Button1->hide();
+
     Timer1.setInterval(33);
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(50);

@@ -10,6 +10,7 @@
 #include "playlist_file.h"
 #include "track_advance.h"
 #include "visual_surface.h"
+#include "visualisation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelvari::app {
@@ -66,6 +68,7 @@ public:
     void KivButton4Click(); // next
     void Timer1Timer();     // frame tick
     void Timer2Timer();     // idle tick
+    void Button1Click();    // decodes the logo
     void ProgressBar1MouseDown(int x);
     void ProgressBar1MouseMove(int x);
     void ProgressBar1MouseUp();
@@ -114,6 +117,7 @@ public:
     QCheckBox* CheckBox3; // repeat all
     QCheckBox* CheckBox1; // repeat one
     QCheckBox* CheckBox2; // shuffle
+    QPushButton* Button1; // hidden; its click decodes the logo
     QTimer Timer1;        // frame timer
     QTimer Timer2;        // idle timer
 
@@ -125,6 +129,8 @@ public:
     int Sone_index = 0;    // FileList index of the track last opened
     bool mouse_down = false;
     int time_count = 0; // idle ticks left in the fade
+    // The pictures' state: frame buffer, palette, tables, colour cycle, logo.
+    std::unique_ptr<visual::Visualisation> vis;
     playlist::TextEncoding playlist_encoding = playlist::TextEncoding::Utf8;
 
 protected:
@@ -153,6 +159,11 @@ private:
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);
     void showMissing(int k);
     void startIdleFade();
+    // Whether anybody can see the panel: a hidden or minimised window draws
+    // no pictures.
+    bool panelShown() const;
+    // The colour cycle's step and the checked scene's frame, then presents it.
+    void drawFrame();
     void seekTo(int x);
     bool audio_started_ = false;
     std::optional<playback::AdvanceSearch> advance_;

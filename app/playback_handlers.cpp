@@ -165,12 +165,7 @@ void TForm1::Timer1Timer() {
         Label1->setText(playlist::DurationToStr(whole_seconds) + QStringLiteral(" / ") + time_text);
         Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     }
-    // The colour cycle and the scene follow here with the visualisation.
-}
-
-void TForm1::Timer2Timer() {
-    if (--time_count <= 0) Timer2.stop();
-    // The fade of the last picture is drawn here by the visualisation.
+    drawFrame();
 }
 
 void TForm1::seekTo(int x) {
@@ -226,6 +221,7 @@ void TForm1::wireHandlers() {
     connect(Button10, &QPushButton::clicked, this, guarded(&TForm1::Button10Click));
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     ProgressBar1->installEventFilter(this);
     ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down
 }

@@ -4,13 +4,13 @@
 
 namespace kelvari::app {
 
-void VisualSurface::present(const QImage& frame) {
+void VisualSurface::present(const QImage* frame) {
     frame_ = frame;
-    repaint();
+    update();
 }
 
 void VisualSurface::paintEvent(QPaintEvent*) {
-    if (!frame_.isNull()) QPainter(this).drawImage(0, 0, frame_);
+    if (frame_) QPainter(this).drawImage(0, 0, *frame_);
 }
 
 } // namespace kelvari::app

@@ -1,6 +1,8 @@
-// The visualisation's drawing surface inside the black panel: it shows the
-// frame it was last given, also when the window is uncovered, and nothing
-// (the panel's black) before the first one.
+// The visualisation's drawing surface inside the black panel. It shows the
+// frame buffer it was last given, also when the window is uncovered, and
+// nothing (the panel's black) before the first frame. It keeps a pointer to
+// the buffer's picture, never a copy of it: the one copy a frame costs is the
+// paint into the window.
 #pragma once
 
 #include <QImage>
@@ -11,14 +13,15 @@ namespace kelvari::app {
 class VisualSurface : public QWidget {
 public:
     explicit VisualSurface(QWidget* parent) : QWidget(parent) {}
-    void present(const QImage& frame);
-    const QImage& lastFrame() const { return frame_; }
+    // Shows `frame` (which must outlive this surface) at the next paint.
+    void present(const QImage* frame);
+    const QImage* lastFrame() const { return frame_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage frame_;
+    const QImage* frame_ = nullptr;
 };
 
 } // namespace kelvari::app

@@ -111,7 +111,7 @@ TEST(MainWindow, StartsAtRest) {
 
     // The panel is black and nothing has been drawn on it.
     EXPECT_EQ(w.Panel1->palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_TRUE(w.PaintBox2->lastFrame().isNull());
+    EXPECT_EQ(w.PaintBox2->lastFrame(), nullptr);
 }
 
 TEST(MainWindow, WrongLibraryVersionIsReportedAndStartUpGoesOn) {

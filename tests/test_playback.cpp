@@ -219,6 +219,34 @@ TEST_F(Playback, ALongRunOfUnplayableEntriesIsSearchedWhileTheWindowAnswers) {
     EXPECT_GE(ticks_while_searching, 1); // the window's timers ran during the search
 }
 
+TEST_F(Playback, ATonePaintsThePanelAndAPauseFadesIt) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    ASSERT_TRUE(form_->Timer1.isActive());
+    const QImage& frame = form_->vis->bmp.image();
+    const auto lit = [&](int top, int bottom, int right) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x <= right; ++x)
+                n += (frame.pixel(x, y) & 0xFFFFFF) != 0;
+        return n;
+    };
+    // The sea's wave around the centre line, and the logo, once frames run.
+    ASSERT_TRUE(wait_for([&] { return lit(200, 312, 511) > 1000; }));
+    EXPECT_EQ(form_->PaintBox2->lastFrame(), &frame);
+    EXPECT_GT(lit(496, 508, 219), 50);
+
+    form_->KivButton2Click();
+    form_->Timer2.stop(); // its ticks are given by hand here
+    for (int tick = 0; tick < 200; ++tick)
+        form_->Timer2Timer();
+    EXPECT_EQ(form_->time_count, 0);
+    const QImage faded = frame.copy();
+    EXPECT_LT(lit(200, 312, 511), 100); // 200 fades leave next to nothing
+    // And then it stays as it is.
+    QTest::qWait(300);
+    EXPECT_EQ(frame, faded);
+}
+
 TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
     QStringList lines;
     for (int i = 0; i < 100000; ++i)

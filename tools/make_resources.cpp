@@ -5,6 +5,7 @@
 //   build/tools/make_resources resources
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -75,6 +76,60 @@ QImage window_icon(int size) {
     p.setPen(QPen(QBrush(gold), size <= 16 ? 3.5 : 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(wave);
     return img;
+}
+
+// The logo stamped on every frame: 220 x 13 pixels, the program's name in
+// orange-gold on black, beside a small waveform.
+QImage logo_picture() {
+    QImage img(220, 13, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gold(0, 0, 0, 13);
+    gold.setColorAt(0, QColor(0xFF, 0xD8, 0x60));
+    gold.setColorAt(1, QColor(0xE0, 0x80, 0x10));
+    QPainterPath wave;
+    wave.moveTo(1, 6.5);
+    for (int x = 1; x <= 15; ++x)
+        wave.lineTo(x, 6.5 - 5 * std::sin(x * 0.9) * (1 - std::abs(x - 8) / 9.0));
+    p.setPen(QPen(QBrush(gold), 1.4));
+    p.drawPath(wave);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(20, 0, 200, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvari"));
+    return img;
+}
+
+// The logo in its text form: a leading comma, then per pixel its colour
+// (red in the low byte) and a comma, a run of black pixels as 0, the count
+// and a comma; a line break now and then.
+QByteArray logo_text(const QImage& img) {
+    QByteArray text = ",";
+    int black = 0, since_break = 0;
+    const auto put = [&](const QByteArray& token) {
+        text += token + ',';
+        if ((since_break += int(token.size()) + 1) > 100) text += "\r\n", since_break = 0;
+    };
+    const auto flush = [&] {
+        if (black > 0) put("0"), put(QByteArray::number(black));
+        black = 0;
+    };
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const unsigned value =
+                unsigned(qRed(c)) | unsigned(qGreen(c)) << 8 | unsigned(qBlue(c)) << 16;
+            if (value == 0) {
+                ++black;
+                continue;
+            }
+            flush();
+            put(QByteArray::number(value));
+        }
+    flush();
+    return text + "\r\n";
 }
 
 bool save(const QImage& img, const QString& path) {
@@ -155,5 +210,9 @@ int main(int argc, char** argv) {
     // The window's icon.
     ok &= save(window_icon(16), out + "/kelvari-16.png");
     ok &= save(window_icon(32), out + "/kelvari-32.png");
+
+    // The logo, as the text the program decodes at start-up.
+    QFile logo(out + "/logo.txt");
+    ok &= logo.open(QIODevice::WriteOnly) && logo.write(logo_text(logo_picture())) > 0;
     return ok ? 0 : 1;
 }

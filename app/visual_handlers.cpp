@@ -1,0 +1,63 @@
+// The main window's side of the pictures: the logo's decoding, a frame of the
+// checked scene, and the fade of the last picture while nothing plays.
+#include "main_window.h"
+
+#include "audio_data.h"
+#include "frame_effects.h"
+#include "logo_text.h"
+#include "resources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWindow>
+
+namespace kelvari::app {
+namespace {
+
+// The scenes' music: the playing stream's samples at what is being heard.
+class SongData : public visual::AudioData {
+public:
+    explicit SongData(HSTREAM song) : song_(song) {}
+    std::uint32_t GetData(void* buffer, std::uint32_t length) override {
+        return BASS_ChannelGetData(song_, buffer, length);
+    }
+
+private:
+    HSTREAM song_;
+};
+
+} // namespace
+
+void TForm1::Button1Click() {
+    QFile text(resources::path("logo.txt"));
+    text.open(QIODevice::ReadOnly);
+    vis->logo_pts =
+        visual::DecodeLogo(QString::fromLatin1(text.readAll()), [] { QApplication::beep(); });
+}
+
+bool TForm1::panelShown() const {
+    const QWindow* window = windowHandle();
+    return window && window->isExposed() && !isMinimized() && PaintBox2->isVisible();
+}
+
+void TForm1::drawFrame() {
+    // Nothing is spent on pictures nobody sees; they go on from where they
+    // stopped when the panel shows again.
+    if (!panelShown()) return;
+    vis->colours.step(vis->tables);
+    SongData data(song);
+    const int w = vis->bmp.Width(), h = vis->bmp.Height();
+    bool drawn = false;
+    if (RadioButton1->isChecked()) visual::DrawWave(*vis, data, h / 2), drawn = true;
+    if (RadioButton2->isChecked()) visual::DrawCircle(*vis, data, w / 2, h / 2), drawn = true;
+    if (drawn) PaintBox2->present(&vis->bmp.image());
+}
+
+void TForm1::Timer2Timer() {
+    if (--time_count <= 0) Timer2.stop();
+    // The last picture dissolves, without the logo.
+    visual::blur(vis->bmp, 1);
+    PaintBox2->present(&vis->bmp.image());
+}
+
+} // namespace kelvari::app
