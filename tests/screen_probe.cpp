@@ -2,6 +2,9 @@
 //   screen_probe OUT.png LEFT TOP
 // or prints the colour of one pixel of the screen as "R G B":
 //   screen_probe pixel X Y
+// or takes a screenshot while a tone plays and checks that the panel shows
+// the sea's wave around its centre line and the logo near its lower left:
+//   screen_probe sea OUT.png LEFT TOP
 // LEFT, TOP: where the window's client area lies on the screen. Checks that the
 // visualisation panel is black and that the Chinese captions are drawn as
 // glyphs, not as the empty boxes of a missing font. Exit status 0 when all hold.
@@ -38,9 +41,33 @@ bool caption_has_glyphs(const QImage& shot, QRect area, const char* name) {
 
 } // namespace
 
+// Pixels that are not black in the panel's rows [from, to) and columns [0, right).
+int lit(const QImage& shot, int left, int top, int from, int to, int right) {
+    int n = 0;
+    for (int y = top + 24 + from; y < top + 24 + to; ++y)
+        for (int x = left; x < left + right; ++x)
+            n += (shot.pixel(x, y) & 0xFFFFFF) != 0;
+    return n;
+}
+
+int sea(int argc, char** argv) {
+    if (argc != 5) return 2;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    shot.save(QString::fromLocal8Bit(argv[2]));
+    const int left = std::atoi(argv[3]), top = std::atoi(argv[4]);
+    const int wave = lit(shot, left, top, 200, 312, 512);
+    const int logo = lit(shot, left, top, 496, 509, 220);
+    const int far = lit(shot, left, top, 40, 120, 512); // well away from the centre
+    std::printf("sea: %d lit pixels around the centre line, %d in the logo, %d far above\n", wave,
+                logo, far);
+    return wave > 1000 && logo > 50 && wave > far ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
     QGuiApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "sea") return sea(argc, argv);
+    if (argc != 4) return 2;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
     const int left = std::atoi(argv[2]), top = std::atoi(argv[3]);
