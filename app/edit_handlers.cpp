@@ -61,6 +61,7 @@ void TForm1::Button7Click() {
     const QStringList before = FileList;
     FileList.clear();
     commitPlaylist(before);
+    advance_.reset(); // nothing is left to advance to
     selectGridRow(FileGrid->rowCount());
     BASS_ChannelPause(song);
     Timer1.stop();

@@ -73,6 +73,7 @@ void TForm1::startIdleFade() {
 }
 
 void TForm1::KivButton2Click() {
+    advance_.reset(); // a pause also ends a search for the next track
     BASS_ChannelPause(song);
     Timer1.stop();
     startIdleFade();

@@ -219,6 +219,20 @@ TEST_F(Playback, ALongRunOfUnplayableEntriesIsSearchedWhileTheWindowAnswers) {
     EXPECT_GE(ticks_while_searching, 1); // the window's timers ran during the search
 }
 
+TEST_F(Playback, APauseDuringALongSearchEndsIt) {
+    QStringList lines = {entry(fixture("short.wav"), "00:00")};
+    for (int i = 0; i < 20000; ++i)
+        lines << entry(fixture("empty.mp3"), "00:00");
+    lines << entry(fixture("tone.wav"), "00:03");
+    start(lines);
+    ASSERT_TRUE(wait_for([&] { return form_->advancing(); }, 10000));
+    form_->KivButton2Click();
+    EXPECT_FALSE(form_->advancing());
+    QTest::qWait(300);
+    EXPECT_EQ(form_->song, 0u); // nothing starts behind the user's back
+    EXPECT_TRUE(form_->KivButton1->isVisibleTo(form_.get()));
+}
+
 TEST_F(Playback, ATonePaintsThePanelAndAPauseFadesIt) {
     start({entry(fixture("tone10.wav"), "00:10")});
     ASSERT_TRUE(form_->Timer1.isActive());
