@@ -57,7 +57,9 @@ class Output : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_DISKAUDIOFILE", dir_.file("out.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "5", 1); // ms per device period
+        // 10 ms per 2048-frame period: about 4.6 times real time, fast enough for
+        // short tests and slow enough for a decoder under a sanitizer to keep up.
+        setenv("SDL_DISKAUDIODELAY", "10", 1);
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
     }
     void TearDown() override { BASS_Free(); }
