@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace kelvari::visual;
 
@@ -128,6 +130,62 @@ TEST(Blur, EdgesBlackAndSub) {
     fill(bmp, 14);
     blur(bmp, 14);
     EXPECT_EQ(bmp.ScanLine(200)[200] & 0xFFFFFF, 0u); // 56 / 4 - 14 = 0
+}
+
+// The fade written out pixel by pixel, as plainly as it can be said.
+void blur_by_hand(std::vector<std::vector<std::uint32_t>>& px, int sub) {
+    const int h = int(px.size()), w = int(px[0].size());
+    const auto at = [&](int x, int r, int c) {
+        return x < 0 || x >= w || r < 0 || r >= h ? 0 : int((px[r][x] >> (8 * c)) & 0xFF);
+    };
+    for (int r = h - 1; r >= 0; --r)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = px[r][x] & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const int sum =
+                    at(x - 1, r, c) + at(x + 1, r, c) + at(x, r - 1, c) + at(x, r + 1, c);
+                p |= std::uint32_t(std::max(sum / 4 - sub, 0)) << (8 * c);
+            }
+            px[r][x] = p;
+        }
+}
+
+TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
+    // Whole bands and the rows left over, rows whose length is no multiple of
+    // four, and a fourth byte that must come through untouched.
+    const struct {
+        int w, h, sub;
+    } cases[] = {{512, 512, 3}, {512, 512, 0}, {37, 21, 1}, {1, 9, 2}, {6, 3, 0}};
+    std::uint32_t seed = 12345;
+    for (const auto& c : cases) {
+        FrameBuffer bmp(c.w, c.h);
+        std::vector<std::vector<std::uint32_t>> expected(std::size_t(c.h));
+        for (int r = 0; r < c.h; ++r)
+            for (int x = 0; x < c.w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                bmp.ScanLine(r)[x] = seed;
+                expected[std::size_t(r)].push_back(seed);
+            }
+        blur(bmp, c.sub);
+        blur_by_hand(expected, c.sub);
+        int wrong = 0;
+        for (int r = 0; r < c.h; ++r)
+            for (int x = 0; x < c.w; ++x)
+                if (bmp.ScanLine(r)[x] != expected[std::size_t(r)][std::size_t(x)] && ++wrong < 5)
+                    ADD_FAILURE() << c.w << "x" << c.h << " at " << x << "," << r << ": "
+                                  << std::hex << bmp.ScanLine(r)[x] << " not "
+                                  << expected[std::size_t(r)][std::size_t(x)];
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+        // The black border around the picture is never written.
+        for (int x = -1; x <= c.w; ++x) {
+            EXPECT_EQ(bmp.ScanLine(-1)[x] & 0xFFFFFFu, 0u);
+            EXPECT_EQ(bmp.ScanLine(c.h)[x] & 0xFFFFFFu, 0u);
+        }
+        for (int r = 0; r < c.h; ++r) {
+            EXPECT_EQ(bmp.ScanLine(r)[-1] & 0xFFFFFFu, 0u);
+            EXPECT_EQ(bmp.ScanLine(r)[c.w] & 0xFFFFFFu, 0u);
+        }
+    }
 }
 
 TEST(Logo, StampsItsRectangleAndNothingElse) {

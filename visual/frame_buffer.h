@@ -37,13 +37,16 @@ public:
     const QImage& image() const { return image_; }
 
 private:
+    // Beyond the border at either end, a few pixels that only the fade's
+    // staircase reads past the first and last rows and then ignores.
+    static constexpr std::size_t kGuard = 16;
     std::size_t index(int x, int row) const {
-        return std::size_t(row + 1) * std::size_t(stride()) + std::size_t(x + 1);
+        return kGuard + std::size_t(row + 1) * std::size_t(stride()) + std::size_t(x + 1);
     }
 
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_; // (height + 2) rows of (width + 2) pixels
+    std::vector<std::uint32_t> pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
     QImage image_;
 };
 

@@ -1,0 +1,161 @@
+// The fade. Each pixel takes its left neighbour's new value, so a row is one
+// long serial chain; but a row only needs the row below it to be one pixel
+// ahead. So a band of eight rows runs as a staircase: at step t, row k of the
+// band (k = 0 at the bottom) works on pixel t - k, and eight chains advance
+// side by side, two rows to a register, 16 bits a channel.
+//
+// At step t, row k needs the old pixel to its right, P_k[t - k + 1], and the
+// old pixel above, P_{k+1}[t - k]: both lie on the diagonal
+// D_k = P_k[t - k + 1]. Four steps of the diagonal are four rows' pixels read
+// from staggered starts and turned round (a 4 x 4 transpose); the new pixels
+// go back into the rows the same way, so nothing but the picture is touched.
+#include "frame_effects.h"
+
+#include <algorithm>
+#include <array>
+
+#include <emmintrin.h>
+
+namespace kelvari::visual {
+namespace {
+
+constexpr int kBand = 8;
+constexpr std::uint32_t kColour = 0x00FFFFFFu;
+
+__m128i load4(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__m128i load1(const std::uint32_t* p) {
+    return _mm_cvtsi32_si128(int(*p));
+}
+
+// Rows become columns: a[i], b[i], c[i], d[i] turn into the i-th vector.
+void transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+    const __m128i ab_lo = _mm_unpacklo_epi32(a, b), ab_hi = _mm_unpackhi_epi32(a, b);
+    const __m128i cd_lo = _mm_unpacklo_epi32(c, d), cd_hi = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab_lo, cd_lo);
+    b = _mm_unpackhi_epi64(ab_lo, cd_lo);
+    c = _mm_unpacklo_epi64(ab_hi, cd_hi);
+    d = _mm_unpackhi_epi64(ab_hi, cd_hi);
+}
+
+// Writes four new pixels from x on, keeping each one's fourth byte; pixels
+// outside the row (at the staircase's two ends) are left alone.
+void put4(std::uint32_t* row, int x, int w, __m128i fresh) {
+    if (x >= 0 && x + 4 <= w) {
+        const __m128i colour = _mm_set1_epi32(int(kColour));
+        const __m128i old = load4(row + x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                         _mm_or_si128(_mm_andnot_si128(colour, old), _mm_and_si128(colour, fresh)));
+        return;
+    }
+    alignas(16) std::array<std::uint32_t, 4> px{};
+    _mm_store_si128(reinterpret_cast<__m128i*>(px.data()), fresh);
+    for (int i = 0; i < 4; ++i)
+        if (x + i >= 0 && x + i < w)
+            row[x + i] = (row[x + i] & ~kColour) | (px[std::size_t(i)] & kColour);
+}
+
+// Lanes of rows that have not reached their first pixel yet stay 0, so each
+// chain starts from the black border on its left.
+__m128i started(__m128i v, int t, int j) {
+    return _mm_and_si128(v, _mm_set_epi64x(2 * j + 1 <= t ? -1 : 0, 2 * j <= t ? -1 : 0));
+}
+
+// P[-1] is the row below the band (already new), P[0..7] the band from the
+// bottom up, P[8] the row above it (still old).
+void blur_band(std::uint32_t* const* P, int w, __m128i subs) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto fade = [subs](__m128i sum) { return _mm_subs_epu16(_mm_srli_epi16(sum, 2), subs); };
+    __m128i v0 = zero, v1 = zero, v2 = zero, v3 = zero; // rows 0-1, 2-3, 4-5, 6-7
+    const int steps = w + kBand - 1;
+    for (int t0 = 0; t0 < steps; t0 += 4) {
+        __m128i a[4], b[4]; // the diagonal of rows 0..3 and 4..7 for steps t0..t0+3
+        for (int k = 0; k < 4; ++k) {
+            a[k] = load4(P[k] + t0 - k + 1);
+            b[k] = load4(P[k + 4] + t0 - (k + 4) + 1);
+        }
+        transpose(a[0], a[1], a[2], a[3]);
+        transpose(b[0], b[1], b[2], b[3]);
+        for (int i = 0; i < 4; ++i) {
+            const int t = t0 + i;
+            const __m128i g0 = a[i], g1 = b[i];
+            // The diagonal one row up: [D1 D2 D3 D4] and [D5 D6 D7 D8].
+            const __m128i s0 = _mm_or_si128(_mm_srli_si128(g0, 4), _mm_slli_si128(g1, 12));
+            const __m128i s1 =
+                _mm_or_si128(_mm_srli_si128(g1, 4), _mm_slli_si128(load1(P[8] + t - 7), 12));
+            // Right plus above for each row; the bottom row adds the row below.
+            const __m128i n0 = _mm_add_epi16(
+                _mm_add_epi16(_mm_unpacklo_epi8(g0, zero), _mm_unpacklo_epi8(s0, zero)),
+                _mm_unpacklo_epi8(load1(P[-1] + t), zero));
+            const __m128i n1 =
+                _mm_add_epi16(_mm_unpackhi_epi8(g0, zero), _mm_unpackhi_epi8(s0, zero));
+            const __m128i n2 =
+                _mm_add_epi16(_mm_unpacklo_epi8(g1, zero), _mm_unpacklo_epi8(s1, zero));
+            const __m128i n3 =
+                _mm_add_epi16(_mm_unpackhi_epi8(g1, zero), _mm_unpackhi_epi8(s1, zero));
+            // The new pixel below each row is the last value of the row under
+            // it: within a register the low half moved up, across registers
+            // the high half moved down. The left one is the row's own last.
+            const __m128i b0 = _mm_slli_si128(v0, 8);
+            const __m128i b1 = _mm_or_si128(_mm_slli_si128(v1, 8), _mm_srli_si128(v0, 8));
+            const __m128i b2 = _mm_or_si128(_mm_slli_si128(v2, 8), _mm_srli_si128(v1, 8));
+            const __m128i b3 = _mm_or_si128(_mm_slli_si128(v3, 8), _mm_srli_si128(v2, 8));
+            v0 = fade(_mm_add_epi16(_mm_add_epi16(n0, v0), b0));
+            v1 = fade(_mm_add_epi16(_mm_add_epi16(n1, v1), b1));
+            v2 = fade(_mm_add_epi16(_mm_add_epi16(n2, v2), b2));
+            v3 = fade(_mm_add_epi16(_mm_add_epi16(n3, v3), b3));
+            if (t < kBand - 1) {
+                v0 = started(v0, t, 0);
+                v1 = started(v1, t, 1);
+                v2 = started(v2, t, 2);
+                v3 = started(v3, t, 3);
+            }
+            a[i] = _mm_packus_epi16(v0, v1); // rows 0..3 at pixels t, t-1, t-2, t-3
+            b[i] = _mm_packus_epi16(v2, v3);
+        }
+        transpose(a[0], a[1], a[2], a[3]);
+        transpose(b[0], b[1], b[2], b[3]);
+        for (int k = 0; k < 4; ++k) {
+            put4(P[k], t0 - k, w, a[k]);
+            put4(P[k + 4], t0 - k - 4, w, b[k]);
+        }
+    }
+}
+
+// One row the plain way, for the rows a picture's height leaves over.
+void blur_row(std::uint32_t* p, int stride, int w, int sub) {
+    int left[4] = {0, 0, 0, 0};
+    for (int x = 0; x < w; ++x) {
+        std::uint32_t fresh = p[x] & ~kColour;
+        for (int c = 0; c < 3; ++c) {
+            const auto byte = [c](std::uint32_t q) { return int((q >> (8 * c)) & 0xFF); };
+            const int sum = byte(p[x + stride]) + byte(p[x - stride]) + byte(p[x + 1]) + left[c];
+            left[c] = std::max(sum / 4 - sub, 0);
+            fresh |= std::uint32_t(left[c]) << (8 * c);
+        }
+        p[x] = fresh;
+    }
+}
+
+} // namespace
+
+void blur(FrameBuffer& bmp, int sub) {
+    const int w = bmp.Width();
+    const int h = bmp.Height();
+    sub = std::clamp(sub, 0, 255);
+    const auto s = std::int16_t(sub);
+    const __m128i subs = _mm_set_epi16(0, s, s, s, 0, s, s, s);
+    int bottom = h - 1;
+    for (; bottom + 1 >= kBand; bottom -= kBand) {
+        std::array<std::uint32_t*, kBand + 2> rows;
+        for (int k = -1; k <= kBand; ++k)
+            rows[std::size_t(k + 1)] = bmp.ScanLine(bottom - k);
+        blur_band(rows.data() + 1, w, subs);
+    }
+    for (; bottom >= 0; --bottom)
+        blur_row(bmp.ScanLine(bottom), bmp.stride(), w, sub);
+}
+
+} // namespace kelvari::visual
