@@ -155,7 +155,8 @@ TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
     // four, and a fourth byte that must come through untouched.
     const struct {
         int w, h, sub;
-    } cases[] = {{512, 512, 3}, {512, 512, 0}, {37, 21, 1}, {1, 9, 2}, {6, 3, 0}};
+    } cases[] = {{512, 512, 3}, {512, 512, 0}, {512, 24, 5}, {40, 25, 1},
+                 {37, 21, 1},   {1, 9, 2},     {6, 3, 0}};
     std::uint32_t seed = 12345;
     for (const auto& c : cases) {
         FrameBuffer bmp(c.w, c.h);

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace kelvari::visual {
 namespace {
@@ -124,6 +124,101 @@ void blur_band(std::uint32_t* const* P, int w, __m128i subs) {
     }
 }
 
+// The same staircase sixteen rows high where the processor has AVX2: each
+// 256-bit register holds a pair of rows of the lower eight in its first half
+// and the matching pair of the upper eight in its second, so every step is
+// the step above done twice, and only the seam between the two halves (rows
+// 7 and 8) crosses from one half to the other.
+#define KELVARI_AVX2 __attribute__((target("avx2")))
+
+KELVARI_AVX2 __m256i started2(__m256i v, int t, int j) {
+    const auto on = [t](int row) { return row <= t ? std::int64_t(-1) : 0; };
+    return _mm256_and_si256(
+        v, _mm256_set_epi64x(on(2 * j + 9), on(2 * j + 8), on(2 * j + 1), on(2 * j)));
+}
+
+KELVARI_AVX2 void transpose2(__m256i& a, __m256i& b, __m256i& c, __m256i& d) {
+    const __m256i ab_lo = _mm256_unpacklo_epi32(a, b), ab_hi = _mm256_unpackhi_epi32(a, b);
+    const __m256i cd_lo = _mm256_unpacklo_epi32(c, d), cd_hi = _mm256_unpackhi_epi32(c, d);
+    a = _mm256_unpacklo_epi64(ab_lo, cd_lo);
+    b = _mm256_unpackhi_epi64(ab_lo, cd_lo);
+    c = _mm256_unpacklo_epi64(ab_hi, cd_hi);
+    d = _mm256_unpackhi_epi64(ab_hi, cd_hi);
+}
+
+// P[-1] is the row below the band (already new), P[0..15] the band from the
+// bottom up, P[16] the row above it (still old).
+KELVARI_AVX2 void blur_band16(std::uint32_t* const* P, int w, __m128i subs128) {
+    constexpr int kRows = 2 * kBand;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i subs = _mm256_broadcastsi128_si256(subs128);
+    const auto fade = [subs](__m256i sum) KELVARI_AVX2 {
+        return _mm256_subs_epu16(_mm256_srli_epi16(sum, 2), subs);
+    };
+    const auto load_pair = [P](int k, int t0) KELVARI_AVX2 {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(P[k + 8] + t0 - (k + 8) + 1),
+                                   reinterpret_cast<const __m128i*>(P[k] + t0 - k + 1));
+    };
+    __m256i v0 = zero, v1 = zero, v2 = zero, v3 = zero; // rows 0-1|8-9, 2-3|10-11, ...
+    const int steps = w + kRows - 1;
+    for (int t0 = 0; t0 < steps; t0 += 4) {
+        __m256i a[4], b[4];
+        for (int k = 0; k < 4; ++k) {
+            a[k] = load_pair(k, t0);
+            b[k] = load_pair(k + 4, t0);
+        }
+        transpose2(a[0], a[1], a[2], a[3]);
+        transpose2(b[0], b[1], b[2], b[3]);
+        for (int i = 0; i < 4; ++i) {
+            const int t = t0 + i;
+            const __m256i g0 = a[i], g1 = b[i]; // [D0..D3 | D8..D11], [D4..D7 | D12..D15]
+            // D8 (from the upper half of g0) and D16 in the first lane of each half.
+            const __m256i d8 =
+                _mm256_permute2x128_si256(g0, _mm256_castsi128_si256(load1(P[16] + t - 15)), 0x21);
+            const __m256i s0 = _mm256_or_si256(_mm256_srli_si256(g0, 4), _mm256_slli_si256(g1, 12));
+            const __m256i s1 = _mm256_or_si256(_mm256_srli_si256(g1, 4), _mm256_slli_si256(d8, 12));
+            const __m256i below =
+                _mm256_zextsi128_si256(_mm_unpacklo_epi8(load1(P[-1] + t), _mm_setzero_si128()));
+            const __m256i n0 = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_unpacklo_epi8(g0, zero), _mm256_unpacklo_epi8(s0, zero)),
+                below);
+            const __m256i n1 =
+                _mm256_add_epi16(_mm256_unpackhi_epi8(g0, zero), _mm256_unpackhi_epi8(s0, zero));
+            const __m256i n2 =
+                _mm256_add_epi16(_mm256_unpacklo_epi8(g1, zero), _mm256_unpacklo_epi8(s1, zero));
+            const __m256i n3 =
+                _mm256_add_epi16(_mm256_unpackhi_epi8(g1, zero), _mm256_unpackhi_epi8(s1, zero));
+            // Row 8's pixel below is row 7's last value: the high half of v3's
+            // first half, moved into the second.
+            const __m256i seam = _mm256_srli_si256(_mm256_permute2x128_si256(v3, v3, 0x08), 8);
+            const __m256i b0 = _mm256_or_si256(_mm256_slli_si256(v0, 8), seam);
+            const __m256i b1 = _mm256_or_si256(_mm256_slli_si256(v1, 8), _mm256_srli_si256(v0, 8));
+            const __m256i b2 = _mm256_or_si256(_mm256_slli_si256(v2, 8), _mm256_srli_si256(v1, 8));
+            const __m256i b3 = _mm256_or_si256(_mm256_slli_si256(v3, 8), _mm256_srli_si256(v2, 8));
+            v0 = fade(_mm256_add_epi16(_mm256_add_epi16(n0, v0), b0));
+            v1 = fade(_mm256_add_epi16(_mm256_add_epi16(n1, v1), b1));
+            v2 = fade(_mm256_add_epi16(_mm256_add_epi16(n2, v2), b2));
+            v3 = fade(_mm256_add_epi16(_mm256_add_epi16(n3, v3), b3));
+            if (t < kRows - 1) {
+                v0 = started2(v0, t, 0);
+                v1 = started2(v1, t, 1);
+                v2 = started2(v2, t, 2);
+                v3 = started2(v3, t, 3);
+            }
+            a[i] = _mm256_packus_epi16(v0, v1); // rows 0..3 | 8..11
+            b[i] = _mm256_packus_epi16(v2, v3); // rows 4..7 | 12..15
+        }
+        transpose2(a[0], a[1], a[2], a[3]);
+        transpose2(b[0], b[1], b[2], b[3]);
+        for (int k = 0; k < 4; ++k) {
+            put4(P[k], t0 - k, w, _mm256_castsi256_si128(a[k]));
+            put4(P[k + 8], t0 - k - 8, w, _mm256_extracti128_si256(a[k], 1));
+            put4(P[k + 4], t0 - k - 4, w, _mm256_castsi256_si128(b[k]));
+            put4(P[k + 12], t0 - k - 12, w, _mm256_extracti128_si256(b[k], 1));
+        }
+    }
+}
+
 // One row the plain way, for the rows a picture's height leaves over.
 void blur_row(std::uint32_t* p, int stride, int w, int sub) {
     int left[4] = {0, 0, 0, 0};
@@ -147,13 +242,18 @@ void blur(FrameBuffer& bmp, int sub) {
     sub = std::clamp(sub, 0, 255);
     const auto s = std::int16_t(sub);
     const __m128i subs = _mm_set_epi16(0, s, s, s, 0, s, s, s);
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     int bottom = h - 1;
-    for (; bottom + 1 >= kBand; bottom -= kBand) {
-        std::array<std::uint32_t*, kBand + 2> rows;
-        for (int k = -1; k <= kBand; ++k)
-            rows[std::size_t(k + 1)] = bmp.ScanLine(bottom - k);
-        blur_band(rows.data() + 1, w, subs);
-    }
+    const auto bands = [&](int rows, auto&& kernel) {
+        for (; bottom + 1 >= rows; bottom -= rows) {
+            std::uint32_t* band[2 * kBand + 2];
+            for (int k = -1; k <= rows; ++k)
+                band[k + 1] = bmp.ScanLine(bottom - k);
+            kernel(band + 1, w, subs);
+        }
+    };
+    if (avx2) bands(2 * kBand, blur_band16);
+    bands(kBand, blur_band);
     for (; bottom >= 0; --bottom)
         blur_row(bmp.ScanLine(bottom), bmp.stride(), w, sub);
 }
