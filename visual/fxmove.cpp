@@ -1,8 +1,26 @@
 #include "fxmove.h"
 
+#include <emmintrin.h>
+
 namespace kelvari::visual {
 namespace {
+
 constexpr std::uint32_t kColour = 0x00FFFFFFu;
+
+// Pixels [from, to) of `dst` take the blue, green and red bytes of `src`.
+void copy_colour(std::uint32_t* dst, const std::uint32_t* src, int from, int to) {
+    const __m128i colour = _mm_set1_epi32(int(kColour));
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_andnot_si128(colour, d), _mm_and_si128(colour, s)));
+    }
+    for (; x < to; ++x)
+        dst[x] = (dst[x] & ~kColour) | (src[x] & kColour);
+}
+
 } // namespace
 
 void fxmove(FrameBuffer& bmp, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb,
@@ -10,27 +28,27 @@ void fxmove(FrameBuffer& bmp, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb,
     const int w = bmp.Width();
     const int h_total = bmp.Height();
     const int h = h_total / 2;
-    for (int k = h_total - 1; k >= h_total - h; --k) {
-        std::uint32_t* row = bmp.ScanLine(k);
-        const std::uint32_t* above = bmp.ScanLine(k - 1);
-        for (int x = 0; x < w; ++x)
-            row[x] = (row[x] & ~kColour) | (above[x] & kColour);
-    }
+    for (int k = h_total - 1; k >= h_total - h; --k)
+        copy_colour(bmp.ScanLine(k), bmp.ScanLine(k - 1), 0, w);
+
     const std::uint32_t sparkle =
         (std::uint32_t(cr) << 16) | (std::uint32_t(cg) << 8) | std::uint32_t(cb);
-    std::int64_t next = sparkles.gap(); // pixels of the upper half, row by row
-    std::int64_t at = 0;
+    // Sparkles are counted over the pixels of the upper half, row by row; a
+    // row copies the stretches between them whole.
+    std::int64_t next = sparkles.gap();
     for (int k = 0; k <= h_total - h; ++k) {
         std::uint32_t* row = bmp.ScanLine(k);
         const std::uint32_t* below = bmp.ScanLine(k + 1);
-        for (int x = 0; x < w; ++x, ++at) {
-            if (at != next) {
-                row[x] = (row[x] & ~kColour) | (below[x] & kColour);
-                continue;
-            }
-            next = at + 1 + sparkles.gap();
-            if (Red(row[x]) != 0) row[x] = (row[x] & ~kColour) | sparkle;
+        const std::int64_t row_start = std::int64_t(k) * w;
+        int x = 0;
+        while (next < row_start + w) {
+            const int at = int(next - row_start);
+            copy_colour(row, below, x, at);
+            if (Red(row[at]) != 0) row[at] = (row[at] & ~kColour) | sparkle;
+            x = at + 1;
+            next += 1 + sparkles.gap();
         }
+        copy_colour(row, below, x, w);
     }
 }
 
