@@ -42,7 +42,7 @@ void transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
 
 // Writes four new pixels from x on, keeping each one's fourth byte; pixels
 // outside the row (at the staircase's two ends) are left alone.
-void put4(std::uint32_t* row, int x, int w, __m128i fresh) {
+__attribute__((always_inline)) inline void put4(std::uint32_t* row, int x, int w, __m128i fresh) {
     if (x >= 0 && x + 4 <= w) {
         const __m128i colour = _mm_set1_epi32(int(kColour));
         const __m128i old = load4(row + x);

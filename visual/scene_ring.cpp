@@ -2,6 +2,7 @@
 #include "audio_data.h"
 #include "frame_effects.h"
 #include "random_source.h"
+#include "thick_outline.h"
 #include "visualisation.h"
 
 #include <QPainter>
@@ -36,9 +37,8 @@ void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
     const ColourCycle& c = v.colours;
     QPainter painter(&v.bmp.image());
     painter.setRenderHint(QPainter::Antialiasing);
+    StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(c.cr, c.cg, c.cb), 3));
-    painter.drawPolygon(pts.data(), int(pts.size()));
     // The light colour turns the channels round: red from blue, green from
     // red, blue from green.
     const int r1 = std::min(c.cr + 80, 255), g1 = std::min(c.cg + 80, 255),
