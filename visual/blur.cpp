@@ -131,6 +131,18 @@ void blur_band(std::uint32_t* const* P, int w, __m128i subs) {
 // 7 and 8) crosses from one half to the other.
 #define KELVARI_AVX2 __attribute__((target("avx2")))
 
+// put4 with one blend in place of three logic operations.
+__attribute__((always_inline)) inline KELVARI_AVX2 void put4_blend(std::uint32_t* row, int x, int w,
+                                                                   __m128i fresh) {
+    if (x >= 0 && x + 4 <= w) {
+        const __m128i colour = _mm_set1_epi32(int(kColour));
+        __m128i* at = reinterpret_cast<__m128i*>(row + x);
+        _mm_storeu_si128(at, _mm_blendv_epi8(_mm_loadu_si128(at), fresh, colour));
+        return;
+    }
+    put4(row, x, w, fresh);
+}
+
 KELVARI_AVX2 __m256i started2(__m256i v, int t, int j) {
     const auto on = [t](int row) { return row <= t ? std::int64_t(-1) : 0; };
     return _mm256_and_si256(
@@ -211,10 +223,10 @@ KELVARI_AVX2 void blur_band16(std::uint32_t* const* P, int w, __m128i subs128) {
         transpose2(a[0], a[1], a[2], a[3]);
         transpose2(b[0], b[1], b[2], b[3]);
         for (int k = 0; k < 4; ++k) {
-            put4(P[k], t0 - k, w, _mm256_castsi256_si128(a[k]));
-            put4(P[k + 8], t0 - k - 8, w, _mm256_extracti128_si256(a[k], 1));
-            put4(P[k + 4], t0 - k - 4, w, _mm256_castsi256_si128(b[k]));
-            put4(P[k + 12], t0 - k - 12, w, _mm256_extracti128_si256(b[k], 1));
+            put4_blend(P[k], t0 - k, w, _mm256_castsi256_si128(a[k]));
+            put4_blend(P[k + 8], t0 - k - 8, w, _mm256_extracti128_si256(a[k], 1));
+            put4_blend(P[k + 4], t0 - k - 4, w, _mm256_castsi256_si128(b[k]));
+            put4_blend(P[k + 12], t0 - k - 12, w, _mm256_extracti128_si256(b[k], 1));
         }
     }
 }
