@@ -1,16 +1,49 @@
 #include "visual_surface.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace kelvari::app {
 
+VisualSurface::VisualSurface(QWidget* parent) : QWidget(parent) {
+    // Every paint covers the whole surface, so nothing beneath it (the
+    // panel's black) needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 void VisualSurface::present(const QImage* frame) {
     frame_ = frame;
-    update();
+    update(uncovered());
+}
+
+QRegion VisualSurface::uncovered() const {
+    // Widgets stacked above the surface (later children of it or of one of
+    // its parents) hide part of it: the progress bar lies over the panel's
+    // last row. Leaving that part out of the update keeps them from being
+    // repainted thirty times a second as well.
+    QRegion region = rect();
+    for (const QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        bool above = false;
+        for (const QObject* child : parent->children()) {
+            if (child == w) {
+                above = true;
+                continue;
+            }
+            const auto* sibling = qobject_cast<const QWidget*>(child);
+            if (above && sibling && sibling->isVisible() && !sibling->isWindow())
+                region -= QRect(mapFrom(parent, sibling->pos()), sibling->size());
+        }
+    }
+    return region;
 }
 
 void VisualSurface::paintEvent(QPaintEvent*) {
-    if (frame_) QPainter(this).drawImage(0, 0, *frame_);
+    QPainter painter(this);
+    if (frame_)
+        painter.drawImage(0, 0, *frame_);
+    else
+        painter.fillRect(rect(), Qt::black);
 }
 
 } // namespace kelvari::app

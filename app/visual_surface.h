@@ -12,10 +12,12 @@ namespace kelvari::app {
 
 class VisualSurface : public QWidget {
 public:
-    explicit VisualSurface(QWidget* parent) : QWidget(parent) {}
+    explicit VisualSurface(QWidget* parent);
     // Shows `frame` (which must outlive this surface) at the next paint.
     void present(const QImage* frame);
     const QImage* lastFrame() const { return frame_; }
+    // The part of the surface that no other widget covers.
+    QRegion uncovered() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 // One frame of each picture, and the fade alone, on the samples of a real
 // decoded track (a 60-second MP3 of a chirp and noise), 512 frames a picture
-// apart as at 30 frames a second. Budgets: the fade 0.25 ms; a whole frame of
+// apart as at 30 frames a second. Budgets: the fade 0.25 ms (on a picture
+// lit all over, where it can pass over nothing); a whole frame of
 // the sea or the ring (fetch, fade, drawing, logo) 0.7 ms.
 #include "audio_data.h"
 #include "bench_support.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -56,11 +58,43 @@ kelvari::visual::Visualisation& vis() {
     return *v;
 }
 
-void BM_Blur(benchmark::State& state) {
-    for (auto _ : state)
-        kelvari::visual::blur(vis().bmp, 3);
+// The fade's worst case: every pixel lit (noise), so no band is passed over.
+// The picture is lit again before each run, outside the timing.
+void light_up(kelvari::visual::FrameBuffer& bmp) {
+    std::uint32_t seed = 1;
+    for (int r = 0; r < bmp.Height(); ++r)
+        for (int x = 0; x < bmp.Width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            bmp.ScanLine(r)[x] = 0xFF000000u | seed;
+        }
 }
-BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_BlurLit(benchmark::State& state) {
+    kelvari::visual::FrameBuffer bmp;
+    for (auto _ : state) {
+        state.PauseTiming();
+        light_up(bmp);
+        state.ResumeTiming();
+        kelvari::visual::blur(bmp, 3);
+    }
+}
+BENCHMARK(BM_BlurLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+// The same as the program meets it: 33 ms after the last frame, with the
+// picture pushed out of the caches by everything else that ran meanwhile.
+void BM_BlurLitCold(benchmark::State& state) {
+    kelvari::visual::FrameBuffer bmp;
+    static std::vector<char> other(std::size_t(64) << 20);
+    for (auto _ : state) {
+        state.PauseTiming();
+        light_up(bmp);
+        for (std::size_t i = 0; i < other.size(); i += 64)
+            other[i] = char(other[i] + 1);
+        state.ResumeTiming();
+        kelvari::visual::blur(bmp, 3);
+    }
+}
+BENCHMARK(BM_BlurLitCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_Fxmove(benchmark::State& state) {
     for (auto _ : state)

@@ -152,11 +152,14 @@ void blur_by_hand(std::vector<std::vector<std::uint32_t>>& px, int sub) {
 
 TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
     // Whole bands and the rows left over, rows whose length is no multiple of
-    // four, and a fourth byte that must come through untouched.
+    // four, a fourth byte that must come through untouched, and black bands
+    // next to lit rows (lit_rows: only rows r % lit_rows == lit_at have noise).
     const struct {
-        int w, h, sub;
-    } cases[] = {{512, 512, 3}, {512, 512, 0}, {512, 24, 5}, {40, 25, 1},
-                 {37, 21, 1},   {1, 9, 2},     {6, 3, 0}};
+        int w, h, sub, lit_rows, lit_at;
+    } cases[] = {{512, 512, 3, 1, 0},  {512, 512, 0, 1, 0},  {512, 24, 5, 1, 0},
+                 {40, 25, 1, 1, 0},    {37, 21, 1, 1, 0},    {1, 9, 2, 1, 0},
+                 {6, 3, 0, 1, 0},      {64, 512, 0, 16, 15}, {64, 512, 1, 16, 0},
+                 {64, 512, 0, 48, 31}, {64, 512, 0, 48, 17}, {64, 512, 0, 16, 1}};
     std::uint32_t seed = 12345;
     for (const auto& c : cases) {
         FrameBuffer bmp(c.w, c.h);
@@ -164,8 +167,9 @@ TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
         for (int r = 0; r < c.h; ++r)
             for (int x = 0; x < c.w; ++x) {
                 seed = seed * 1664525u + 1013904223u;
-                bmp.ScanLine(r)[x] = seed;
-                expected[std::size_t(r)].push_back(seed);
+                const std::uint32_t p = r % c.lit_rows == c.lit_at ? seed : seed & 0xFF000000u;
+                bmp.ScanLine(r)[x] = p;
+                expected[std::size_t(r)].push_back(p);
             }
         blur(bmp, c.sub);
         blur_by_hand(expected, c.sub);
