@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvari::app {
 
@@ -164,6 +165,9 @@ private:
     bool panelShown() const;
     // The colour cycle's step and the checked scene's frame, then presents it.
     void drawFrame();
+    // Hands the frame buffer to the panel, with which of its rows are lit.
+    void present();
+    std::vector<char> lit_rows_;
     void seekTo(int x);
     bool audio_started_ = false;
     std::optional<playback::AdvanceSearch> advance_;

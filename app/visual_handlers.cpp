@@ -50,14 +50,19 @@ void TForm1::drawFrame() {
     bool drawn = false;
     if (RadioButton1->isChecked()) visual::DrawWave(*vis, data, h / 2), drawn = true;
     if (RadioButton2->isChecked()) visual::DrawCircle(*vis, data, w / 2, h / 2), drawn = true;
-    if (drawn) PaintBox2->present(&vis->bmp.image());
+    if (drawn) present();
 }
 
 void TForm1::Timer2Timer() {
     if (--time_count <= 0) Timer2.stop();
     // The last picture dissolves, without the logo.
     visual::blur(vis->bmp, 1);
-    PaintBox2->present(&vis->bmp.image());
+    present();
+}
+
+void TForm1::present() {
+    visual::LitRows(vis->bmp, lit_rows_);
+    PaintBox2->present(&vis->bmp.image(), lit_rows_);
 }
 
 } // namespace kelvari::app

@@ -264,6 +264,12 @@ void blur_row(std::uint32_t* p, int stride, int w, int sub) {
 
 } // namespace
 
+void LitRows(const FrameBuffer& bmp, std::vector<char>& lit) {
+    lit.resize(std::size_t(bmp.Height()));
+    for (int r = 0; r < bmp.Height(); ++r)
+        lit[std::size_t(r)] = !is_black(bmp.ScanLine(r), bmp.Width());
+}
+
 void blur(FrameBuffer& bmp, int sub) {
     const int w = bmp.Width();
     const int h = bmp.Height();
