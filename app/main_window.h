@@ -165,9 +165,8 @@ private:
     bool panelShown() const;
     // The colour cycle's step and the checked scene's frame, then presents it.
     void drawFrame();
-    // Hands the frame buffer to the panel, with which of its rows are lit.
+    // Hands the frame buffer to the panel, with which of its rows are black.
     void present();
-    std::vector<char> lit_rows_;
     void seekTo(int x);
     bool audio_started_ = false;
     std::optional<playback::AdvanceSearch> advance_;

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QWindow>
 
+#include <utility>
+#include <vector>
+
 namespace kelvari::app {
 namespace {
 
@@ -61,8 +64,8 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::present() {
-    visual::LitRows(vis->bmp, lit_rows_);
-    PaintBox2->present(&vis->bmp.image(), lit_rows_);
+    const std::vector<char>& black = vis->bmp.blackRows();
+    PaintBox2->present(&std::as_const(vis->bmp).image(), black);
 }
 
 } // namespace kelvari::app

@@ -11,25 +11,26 @@ VisualSurface::VisualSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void VisualSurface::present(const QImage* frame, const std::vector<char>& lit) {
+void VisualSurface::present(const QImage* frame, const std::vector<char>& black) {
     // A trail fades out long before it reaches the edges, so most rows of a
     // frame are black as they were: only the runs of rows lit now or before
     // are repainted and sent to the display.
     QRegion changed;
-    const bool same = frame == frame_ && lit_.size() == lit.size();
+    const bool same = frame == frame_ && black_.size() == black.size();
     if (!same) changed = rect();
-    for (std::size_t r = 0; same && r < lit.size();) {
-        if (!lit[r] && !lit_[r]) {
+    const auto lit = [&](std::size_t r) { return !black[r] || !black_[r]; };
+    for (std::size_t r = 0; same && r < black.size();) {
+        if (!lit(r)) {
             ++r;
             continue;
         }
         const std::size_t from = r;
-        while (r < lit.size() && (lit[r] || lit_[r]))
+        while (r < black.size() && lit(r))
             ++r;
         changed += QRect(0, int(from), width(), int(r - from));
     }
     frame_ = frame;
-    lit_ = lit;
+    black_ = black;
     update(changed & uncovered());
 }
 

@@ -16,9 +16,9 @@ class VisualSurface : public QWidget {
 public:
     explicit VisualSurface(QWidget* parent);
     // Shows `frame` (which must outlive this surface) at the next paint.
-    // `lit` tells for each row of the frame whether it has anything but
-    // black: rows black now and at the last present are left as they are.
-    void present(const QImage* frame, const std::vector<char>& lit);
+    // `black` tells for each row of the frame whether it is all black: rows
+    // black now and at the last present are left as they are.
+    void present(const QImage* frame, const std::vector<char>& black);
     const QImage* lastFrame() const { return frame_; }
     // The part of the surface that no other widget covers.
     QRegion uncovered() const;
@@ -28,7 +28,7 @@ protected:
 
 private:
     const QImage* frame_ = nullptr;
-    std::vector<char> lit_; // of the frame last presented
+    std::vector<char> black_; // of the frame last presented
 };
 
 } // namespace kelvari::app

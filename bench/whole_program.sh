@@ -57,16 +57,27 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "start-up to window shown, 1000 entries: median $(median "${startups[@]}") ms (runs: ${startups[*]})"
 
-# Playing one track, the panel as the program leaves it.
-line "$tracks/ten_minutes.mp3" > "$work/User.kiv"
-QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
-app_pid=$!
-until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
-sleep 3
-a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ms)
-sleep "$seconds"
-a1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") t1=$(now_ms)
-awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) 'BEGIN {
-  printf "while playing, over %.1f s: program %.2f %% of one core, X server %.2f %%\n",
-         ms / 1000, a / 1e4 / ms, x / 1e4 / ms }'
-echo "peak resident memory while playing: $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"
+# Playing one track, the panel as the program leaves it (the sea): first a
+# pure tone, whose wave stays near the middle, then loud pink noise, whose
+# wave and trails cover much of the panel.
+[ -s "$tracks/ten_minutes_noise.mp3" ] || ffmpeg -nostdin -v error -y -f lavfi \
+  -i "anoisesrc=duration=600:color=pink:sample_rate=44100:amplitude=0.5" -ac 2 -b:a 128k \
+  "$tracks/ten_minutes_noise.mp3"
+playing() { # track label
+  line "$1" > "$work/User.kiv"
+  QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
+  sleep 3
+  local a0 x0 t0 a1 x1 t1
+  a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ms)
+  sleep "$seconds"
+  a1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") t1=$(now_ms)
+  awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) -v what="$2" 'BEGIN {
+    printf "playing %s, over %.1f s: program %.2f %% of one core, X server %.2f %%\n",
+           what, ms / 1000, a / 1e4 / ms, x / 1e4 / ms }'
+  echo "peak resident memory while playing: $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+}
+playing "$tracks/ten_minutes.mp3" "a tone"
+playing "$tracks/ten_minutes_noise.mp3" "pink noise"

@@ -132,6 +132,15 @@ TEST(Blur, EdgesBlackAndSub) {
     EXPECT_EQ(bmp.ScanLine(200)[200] & 0xFFFFFF, 0u); // 56 / 4 - 14 = 0
 }
 
+// The rows a FrameBuffer remembers as black are black.
+void expect_black_rows_true(FrameBuffer& bmp, const char* after) {
+    const std::vector<char> remembered = bmp.blackRows();
+    for (int r = 0; r < bmp.Height(); ++r)
+        if (remembered[std::size_t(r)]) {
+            EXPECT_TRUE(bmp.rowIsBlack(r)) << "row " << r << " after " << after;
+        }
+}
+
 // The fade written out pixel by pixel, as plainly as it can be said.
 void blur_by_hand(std::vector<std::vector<std::uint32_t>>& px, int sub) {
     const int h = int(px.size()), w = int(px[0].size());
@@ -173,6 +182,7 @@ TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
             }
         blur(bmp, c.sub);
         blur_by_hand(expected, c.sub);
+        expect_black_rows_true(bmp, "blur");
         int wrong = 0;
         for (int r = 0; r < c.h; ++r)
             for (int x = 0; x < c.w; ++x)
@@ -261,6 +271,65 @@ TEST(AudioData, AShortFetchReadsAsSilence) {
     EXPECT_EQ(wave[25], 0u);
     EXPECT_EQ(wave[2048], 0u);
     EXPECT_EQ(SampleSum(0x8000FFFFu), -32769); // both halves signed
+}
+
+// The spread pixel by pixel, sparkles drawn from the same source.
+void fxmove_by_hand(std::vector<std::vector<std::uint32_t>>& px, std::uint32_t colour,
+                    Sparkles& sparkles) {
+    const int h_total = int(px.size()), w = int(px[0].size()), h = h_total / 2;
+    const auto take = [](std::uint32_t& p, std::uint32_t from) {
+        p = (p & 0xFF000000u) | (from & 0xFFFFFFu);
+    };
+    for (int k = h_total - 1; k >= h_total - h; --k)
+        for (int x = 0; x < w; ++x)
+            take(px[k][x], px[k - 1][x]);
+    std::int64_t next = sparkles.gap(), at = 0;
+    for (int k = 0; k <= h_total - h; ++k)
+        for (int x = 0; x < w; ++x, ++at) {
+            if (at != next) {
+                take(px[k][x], px[k + 1][x]);
+                continue;
+            }
+            next = at + 1 + sparkles.gap();
+            if (Red(px[k][x]) != 0) take(px[k][x], colour);
+        }
+}
+
+TEST(Fxmove, MatchesThePixelByPixelSpreadAroundBlackRows) {
+    // Lit rows among black ones: at the centre, next to it, at the edges, and
+    // rows with only green (no red, so sparkles leave them as they are).
+    const struct {
+        std::vector<int> lit;
+        std::uint32_t colour;
+    } cases[] = {{{}, 0x00FF0000u},         {{255, 256}, 0x00FF0000u},
+                 {{0, 511}, 0x00FF0000u},   {{100, 101, 400}, 0x00FF0000u},
+                 {{257, 254}, 0x0000FF00u}, {{3}, 0x0000FF00u}};
+    for (const auto& c : cases) {
+        for (std::uint64_t seed : {1u, 7u, 99u}) {
+            FrameBuffer bmp;
+            std::vector<std::vector<std::uint32_t>> expected(
+                512, std::vector<std::uint32_t>(512, 0xFF000000u));
+            for (int r : c.lit)
+                for (int x = 0; x < 512; ++x) {
+                    const std::uint32_t p =
+                        0xFF000000u | (c.colour & (x % 3 ? 0xFFFFFFu : 0x00FF00u));
+                    bmp.ScanLine(r)[x] = p;
+                    expected[std::size_t(r)][std::size_t(x)] = p;
+                }
+            // Twice, so the second spread starts from the black rows the first left.
+            for (int frame = 0; frame < 2; ++frame) {
+                Sparkles mine(seed + std::uint64_t(frame)), theirs(seed + std::uint64_t(frame));
+                fxmove(bmp, 0x12, 0x34, 0x56, mine);
+                fxmove_by_hand(expected, 0x123456u, theirs);
+                expect_black_rows_true(bmp, "fxmove");
+            }
+            int wrong = 0;
+            for (int r = 0; r < 512; ++r)
+                for (int x = 0; x < 512; ++x)
+                    wrong += bmp.ScanLine(r)[x] != expected[std::size_t(r)][std::size_t(x)];
+            EXPECT_EQ(wrong, 0) << "seed " << seed;
+        }
+    }
 }
 
 TEST(Fxmove, HalvesMoveApartAndSparklesStayUpAndOnRed) {

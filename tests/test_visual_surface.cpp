@@ -31,12 +31,13 @@ QRegion rows(int from, int to) { // rows from..to, whole width
     return QRegion(0, from, 512, to - from + 1);
 }
 
+// Which rows are black, when only the runs given are lit.
 std::vector<char> lit(std::initializer_list<std::pair<int, int>> runs) {
-    std::vector<char> rows(512, 0);
+    std::vector<char> black(512, 1);
     for (const auto& [from, to] : runs)
         for (int r = from; r <= to; ++r)
-            rows[std::size_t(r)] = 1;
-    return rows;
+            black[std::size_t(r)] = 0;
+    return black;
 }
 
 TEST(VisualSurface, RepaintsTheRowsLitNowOrBeforeAndNothingCovered) {
@@ -52,7 +53,7 @@ TEST(VisualSurface, RepaintsTheRowsLitNowOrBeforeAndNothingCovered) {
     frame.fill(Qt::black);
 
     const struct {
-        std::vector<char> lit;
+        std::vector<char> black;
         QRegion expected;
     } steps[] = {
         {lit({}), rows(0, 510)}, // a new frame: all of it that shows
@@ -63,7 +64,7 @@ TEST(VisualSurface, RepaintsTheRowsLitNowOrBeforeAndNothingCovered) {
     };
     for (const auto& step : steps) {
         surface.painted.clear();
-        surface.present(&frame, step.lit);
+        surface.present(&frame, step.black);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !surface.painted.empty(); }));
         QTest::qWait(20); // let any further paint in
         QRegion got;

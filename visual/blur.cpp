@@ -232,21 +232,6 @@ KELVARI_AVX2 void blur_band16(std::uint32_t* const* P, int w, __m128i subs128) {
     }
 }
 
-// Whether no pixel of the row has any blue, green or red.
-bool is_black(const std::uint32_t* row, int w) {
-    const __m128i colour = _mm_set1_epi32(int(kColour));
-    __m128i any = _mm_setzero_si128();
-    int x = 0;
-    for (; x + 4 <= w; x += 4)
-        any = _mm_or_si128(any, load4(row + x));
-    std::uint32_t rest = 0;
-    for (; x < w; ++x)
-        rest |= row[x];
-    any = _mm_and_si128(any, colour);
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF &&
-           (rest & kColour) == 0;
-}
-
 // One row the plain way, for the rows a picture's height leaves over.
 void blur_row(std::uint32_t* p, int stride, int w, int sub) {
     int left[4] = {0, 0, 0, 0};
@@ -264,12 +249,6 @@ void blur_row(std::uint32_t* p, int stride, int w, int sub) {
 
 } // namespace
 
-void LitRows(const FrameBuffer& bmp, std::vector<char>& lit) {
-    lit.resize(std::size_t(bmp.Height()));
-    for (int r = 0; r < bmp.Height(); ++r)
-        lit[std::size_t(r)] = !is_black(bmp.ScanLine(r), bmp.Width());
-}
-
 void blur(FrameBuffer& bmp, int sub) {
     const int w = bmp.Width();
     const int h = bmp.Height();
@@ -277,33 +256,34 @@ void blur(FrameBuffer& bmp, int sub) {
     const auto s = std::int16_t(sub);
     const __m128i subs = _mm_set_epi16(0, s, s, s, 0, s, s, s);
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    // Most of a picture is black (trails fade out within a few dozen rows of
-    // where they were drawn), and a band that is black, with black rows above
-    // and below it, stays black: such bands are passed over. black[r + 1]
-    // tells row r; the border rows are black.
-    thread_local std::vector<char> black;
-    black.assign(std::size_t(h + 2), 1);
-    for (int r = 0; r < h; ++r)
-        black[std::size_t(r + 1)] = is_black(bmp.ScanLine(r), w);
+    // A band that is black, with black rows above and below it, stays black
+    // (trails fade out within a few dozen rows of where they were drawn, so
+    // most bands are): such bands are passed over.
+    std::vector<char> black = bmp.blackRows();
+    const auto black_row = [&](int r) { return r < 0 || r >= h || black[std::size_t(r)]; };
     int bottom = h - 1;
     const auto bands = [&](int rows, auto&& kernel) {
         for (; bottom + 1 >= rows; bottom -= rows) {
             const int top = bottom - rows + 1;
-            if (std::all_of(&black[std::size_t(top)], &black[std::size_t(bottom + 3)],
-                            [](char b) { return b != 0; }))
-                continue;
+            bool all_black = true;
+            for (int r = top - 1; r <= bottom + 1 && all_black; ++r)
+                all_black = black_row(r);
+            if (all_black) continue;
             std::uint32_t* band[2 * kBand + 2];
             for (int k = -1; k <= rows; ++k)
                 band[k + 1] = bmp.ScanLine(bottom - k);
             kernel(band + 1, w, subs);
-            // The next band up takes this one's top row, now new, as its row below.
-            black[std::size_t(top + 1)] = is_black(bmp.ScanLine(top), w);
+            for (int r = top; r <= bottom; ++r)
+                black[std::size_t(r)] = bmp.rowIsBlack(r);
         }
     };
     if (avx2) bands(2 * kBand, blur_band16);
     bands(kBand, blur_band);
-    for (; bottom >= 0; --bottom)
+    for (; bottom >= 0; --bottom) {
         blur_row(bmp.ScanLine(bottom), bmp.stride(), w, sub);
+        black[std::size_t(bottom)] = bmp.rowIsBlack(bottom);
+    }
+    bmp.setBlackRows(black);
 }
 
 } // namespace kelvari::visual

@@ -1,5 +1,7 @@
 #include "frame_buffer.h"
 
+#include <emmintrin.h>
+
 namespace kelvari::visual {
 namespace {
 // Black, with the fourth byte a QImage of Format_RGB32 expects.
@@ -11,5 +13,35 @@ FrameBuffer::FrameBuffer(int width, int height)
       pixels_(std::size_t(width + 2) * std::size_t(height + 2) + 2 * kGuard, kBlack),
       image_(reinterpret_cast<uchar*>(&pixels_[index(0, 0)]), width, height,
              qsizetype(stride()) * 4, QImage::Format_RGB32) {}
+
+bool FrameBuffer::rowIsBlack(int row) const {
+    const std::uint32_t* p = ScanLine(row);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i any = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= width_; x += 4)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)));
+    std::uint32_t rest = 0;
+    for (; x < width_; ++x)
+        rest |= p[x];
+    any = _mm_and_si128(any, colour);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF &&
+           (rest & 0x00FFFFFFu) == 0;
+}
+
+const std::vector<char>& FrameBuffer::blackRows() {
+    if (!black_known_) {
+        black_.resize(std::size_t(height_));
+        for (int r = 0; r < height_; ++r)
+            black_[std::size_t(r)] = rowIsBlack(r);
+        black_known_ = true;
+    }
+    return black_;
+}
+
+void FrameBuffer::setBlackRows(const std::vector<char>& black) {
+    black_ = black;
+    black_known_ = true;
+}
 
 } // namespace kelvari::visual

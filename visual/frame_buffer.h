@@ -26,15 +26,30 @@ public:
     int Height() const { return height_; }
 
     // The pixels of row `row` (0 at the top), `Width()` of them.
-    std::uint32_t* ScanLine(int row) { return &pixels_[index(0, row)]; }
+    std::uint32_t* ScanLine(int row) {
+        black_known_ = false;
+        return &pixels_[index(0, row)];
+    }
     const std::uint32_t* ScanLine(int row) const { return &pixels_[index(0, row)]; }
     // Pixels from one row to the next (the border included).
     int stride() const { return width_ + 2; }
 
     // For QPainter: the inner pixels as a QImage (Format_RGB32) that shares
     // this buffer's memory; it is never copied.
-    QImage& image() { return image_; }
+    QImage& image() {
+        black_known_ = false;
+        return image_;
+    }
     const QImage& image() const { return image_; }
+
+    // Which rows are black, without blue, green or red in any pixel: entry r
+    // for row r. Most of a picture is black, and the effects pass such rows
+    // over. Scanned when not known; remembered until the pixels are next
+    // reached for writing (ScanLine, image()), so a writer that knows what it
+    // left behind hands that over with setBlackRows().
+    const std::vector<char>& blackRows();
+    void setBlackRows(const std::vector<char>& black);
+    bool rowIsBlack(int row) const;
 
 private:
     // Beyond the border at either end, a few pixels that only the fade's
@@ -48,6 +63,8 @@ private:
     int height_;
     std::vector<std::uint32_t> pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
     QImage image_;
+    std::vector<char> black_;
+    bool black_known_ = false;
 };
 
 // A pixel's channels; byte 0 of a pixel is blue.

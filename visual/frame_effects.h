@@ -16,10 +16,6 @@ namespace kelvari::visual {
 // values: trails drift up and to the right.
 void blur(FrameBuffer& bmp, int sub);
 
-// For each row of the picture, whether any pixel in it has some blue, green
-// or red: `lit[r]` for row r.
-void LitRows(const FrameBuffer& bmp, std::vector<char>& lit);
-
 // Writes the 220 x 13 logo (3 bytes a pixel, red, green, blue, row by row)
 // opaquely into columns 0..219 of rows 496..508. A logo of fewer pixels
 // writes what it has.
