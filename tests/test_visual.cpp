@@ -363,6 +363,37 @@ TEST(Fxmove, HalvesMoveApartAndSparklesStayUpAndOnRed) {
     EXPECT_LT(lit, 80);
 }
 
+// Loud noise, different at every fetch: the wave jumps all over.
+struct Noise : AudioData {
+    std::uint32_t seed = 5;
+    std::uint32_t GetData(void* buffer, std::uint32_t length) override {
+        auto* words = static_cast<std::uint32_t*>(buffer);
+        for (std::uint32_t i = 0; i < length / 4; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            words[i] = seed;
+        }
+        return length;
+    }
+};
+
+TEST(Scenes, RowsRememberedBlackStayBlackWhileLoudMusicPlays) {
+    // A row the picture remembers as black is passed over by the fade and
+    // the spread and not sent to the screen: a scene that drew on it without
+    // saying so would leave a stale, unfaded picture behind.
+    Noise noise;
+    auto v = std::make_unique<Visualisation>();
+    v->logo_pts.assign(2860 * 3, 0x80);
+    for (int frame = 0; frame < 60; ++frame) {
+        v->colours.step(v->tables);
+        if (frame % 20 < 10)
+            DrawWave(*v, noise, 256);
+        else
+            DrawCircle(*v, noise, 256, 256);
+        expect_black_rows_true(v->bmp,
+                               frame % 20 < 10 ? "a frame of the sea" : "a frame of the ring");
+    }
+}
+
 TEST(Scenes, SilenceDrawsAFlatSeaAndTwoRoundRings) {
     Samples silence;
     auto v = std::make_unique<Visualisation>();

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+
 namespace kelvari::visual {
 namespace {
 // Black, with the fourth byte a QImage of Format_RGB32 expects.
@@ -12,7 +14,8 @@ FrameBuffer::FrameBuffer(int width, int height)
     : width_(width), height_(height),
       pixels_(std::size_t(width + 2) * std::size_t(height + 2) + 2 * kGuard, kBlack),
       image_(reinterpret_cast<uchar*>(&pixels_[index(0, 0)]), width, height,
-             qsizetype(stride()) * 4, QImage::Format_RGB32) {}
+             qsizetype(stride()) * 4, QImage::Format_RGB32),
+      black_(std::size_t(height), 1) {}
 
 bool FrameBuffer::rowIsBlack(int row) const {
     const std::uint32_t* p = ScanLine(row);
@@ -29,19 +32,20 @@ bool FrameBuffer::rowIsBlack(int row) const {
            (rest & 0x00FFFFFFu) == 0;
 }
 
+QImage& FrameBuffer::image(int first, int last) {
+    for (int r = std::max(first, 0); r <= std::min(last, height_ - 1); ++r)
+        black_[std::size_t(r)] = kUnknown;
+    return image_;
+}
+
 const std::vector<char>& FrameBuffer::blackRows() {
-    if (!black_known_) {
-        black_.resize(std::size_t(height_));
-        for (int r = 0; r < height_; ++r)
-            black_[std::size_t(r)] = rowIsBlack(r);
-        black_known_ = true;
-    }
+    for (int r = 0; r < height_; ++r)
+        if (black_[std::size_t(r)] == kUnknown) black_[std::size_t(r)] = rowIsBlack(r);
     return black_;
 }
 
 void FrameBuffer::setBlackRows(const std::vector<char>& black) {
     black_ = black;
-    black_known_ = true;
 }
 
 } // namespace kelvari::visual

@@ -27,7 +27,7 @@ public:
 
     // The pixels of row `row` (0 at the top), `Width()` of them.
     std::uint32_t* ScanLine(int row) {
-        black_known_ = false;
+        if (row >= 0 && row < height_) black_[std::size_t(row)] = kUnknown;
         return &pixels_[index(0, row)];
     }
     const std::uint32_t* ScanLine(int row) const { return &pixels_[index(0, row)]; }
@@ -36,17 +36,17 @@ public:
 
     // For QPainter: the inner pixels as a QImage (Format_RGB32) that shares
     // this buffer's memory; it is never copied.
-    QImage& image() {
-        black_known_ = false;
-        return image_;
-    }
+    QImage& image() { return image(0, height_ - 1); }
+    // The same, for drawing that stays within rows first..last.
+    QImage& image(int first, int last);
     const QImage& image() const { return image_; }
 
     // Which rows are black, without blue, green or red in any pixel: entry r
     // for row r. Most of a picture is black, and the effects pass such rows
-    // over. Scanned when not known; remembered until the pixels are next
-    // reached for writing (ScanLine, image()), so a writer that knows what it
-    // left behind hands that over with setBlackRows().
+    // over. A row is scanned when not known; what is known is remembered
+    // until the row is next reached for writing (ScanLine, image()), so a
+    // writer that knows what it left behind hands that over with
+    // setBlackRows().
     const std::vector<char>& blackRows();
     void setBlackRows(const std::vector<char>& black);
     bool rowIsBlack(int row) const;
@@ -63,8 +63,8 @@ private:
     int height_;
     std::vector<std::uint32_t> pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
     QImage image_;
+    static constexpr char kUnknown = 2; // else 0 lit, 1 black
     std::vector<char> black_;
-    bool black_known_ = false;
 };
 
 // A pixel's channels; byte 0 of a pixel is blue.

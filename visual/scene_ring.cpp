@@ -35,7 +35,17 @@ void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
     }
 
     const ColourCycle& c = v.colours;
-    QPainter painter(&v.bmp.image());
+    int top = offy, bottom = offy;
+    for (const QPoint& p : pts) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    for (const QPoint& p : pts1) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // The 3-pixel pen and its smoothing reach at most 3 rows past the points.
+    QPainter painter(&v.bmp.image(top - 3, bottom + 3));
     painter.setRenderHint(QPainter::Antialiasing);
     StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
     painter.setBrush(Qt::NoBrush);

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,14 +23,18 @@ void DrawWave(Visualisation& v, AudioData& song, int offy) {
     // would need word 512, which no fetch fills: it takes word 511.
     std::array<QLine, 512> lines;
     QPoint from(0, offy);
+    int top = offy, bottom = offy;
     for (int i = 1; i <= 512; ++i) {
         const int s = SampleSum(wave[std::size_t(std::min(i, 511))]);
         const int y = int(std::trunc(double(s) / 131070.0 * 90.0));
         const QPoint to(from.x() + 1, offy + y);
         lines[std::size_t(i - 1)] = QLine(from, to);
+        top = std::min(top, to.y());
+        bottom = std::max(bottom, to.y());
         from = to;
     }
-    QPainter painter(&v.bmp.image());
+    // The 2-pixel pen and its smoothing reach at most 2 rows past the points.
+    QPainter painter(&v.bmp.image(top - 2, bottom + 2));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(
         QPen(QColor(v.colours.cr, v.colours.cg, v.colours.cb), 2, Qt::SolidLine, Qt::FlatCap));
