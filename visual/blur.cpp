@@ -165,6 +165,7 @@ KELVARI_AVX2 void blur_band16(std::uint32_t* const* P, int w, __m128i subs128) {
     constexpr int kRows = 2 * kBand;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i subs = _mm256_broadcastsi128_si256(subs128);
+    const __m256i ones = _mm256_set1_epi8(1);
     const auto fade = [subs](__m256i sum) KELVARI_AVX2 {
         return _mm256_subs_epu16(_mm256_srli_epi16(sum, 2), subs);
     };
@@ -188,26 +189,26 @@ KELVARI_AVX2 void blur_band16(std::uint32_t* const* P, int w, __m128i subs128) {
             // D8 (from the upper half of g0) and D16 in the first lane of each half.
             const __m256i d8 =
                 _mm256_permute2x128_si256(g0, _mm256_castsi128_si256(load1(P[16] + t - 15)), 0x21);
-            const __m256i s0 = _mm256_or_si256(_mm256_srli_si256(g0, 4), _mm256_slli_si256(g1, 12));
-            const __m256i s1 = _mm256_or_si256(_mm256_srli_si256(g1, 4), _mm256_slli_si256(d8, 12));
+            const __m256i s0 = _mm256_alignr_epi8(g1, g0, 4); // [D1..D4 | D9..D12]
+            const __m256i s1 = _mm256_alignr_epi8(d8, g1, 4); // [D5..D8 | D13..D16]
             const __m256i below =
                 _mm256_zextsi128_si256(_mm_unpacklo_epi8(load1(P[-1] + t), _mm_setzero_si128()));
-            const __m256i n0 = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_unpacklo_epi8(g0, zero), _mm256_unpacklo_epi8(s0, zero)),
-                below);
-            const __m256i n1 =
-                _mm256_add_epi16(_mm256_unpackhi_epi8(g0, zero), _mm256_unpackhi_epi8(s0, zero));
-            const __m256i n2 =
-                _mm256_add_epi16(_mm256_unpacklo_epi8(g1, zero), _mm256_unpacklo_epi8(s1, zero));
-            const __m256i n3 =
-                _mm256_add_epi16(_mm256_unpackhi_epi8(g1, zero), _mm256_unpackhi_epi8(s1, zero));
-            // Row 8's pixel below is row 7's last value: the high half of v3's
-            // first half, moved into the second.
-            const __m256i seam = _mm256_srli_si256(_mm256_permute2x128_si256(v3, v3, 0x08), 8);
-            const __m256i b0 = _mm256_or_si256(_mm256_slli_si256(v0, 8), seam);
-            const __m256i b1 = _mm256_or_si256(_mm256_slli_si256(v1, 8), _mm256_srli_si256(v0, 8));
-            const __m256i b2 = _mm256_or_si256(_mm256_slli_si256(v2, 8), _mm256_srli_si256(v1, 8));
-            const __m256i b3 = _mm256_or_si256(_mm256_slli_si256(v3, 8), _mm256_srli_si256(v2, 8));
+            // Each byte of the diagonal beside the same byte one row up, summed
+            // in pairs into 16-bit lanes.
+            const __m256i n0 =
+                _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(g0, s0), ones), below);
+            const __m256i n1 = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(g0, s0), ones);
+            const __m256i n2 = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(g1, s1), ones);
+            const __m256i n3 = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(g1, s1), ones);
+            // The pixel below each row: the high half of the register before
+            // and the low half of its own, side by side. Row 8's is row 7's
+            // last value, v3's first half moved into the second; row 0's came
+            // with n0.
+            const __m256i seam = _mm256_permute2x128_si256(v3, v3, 0x08);
+            const __m256i b0 = _mm256_alignr_epi8(v0, seam, 8);
+            const __m256i b1 = _mm256_alignr_epi8(v1, v0, 8);
+            const __m256i b2 = _mm256_alignr_epi8(v2, v1, 8);
+            const __m256i b3 = _mm256_alignr_epi8(v3, v2, 8);
             v0 = fade(_mm256_add_epi16(_mm256_add_epi16(n0, v0), b0));
             v1 = fade(_mm256_add_epi16(_mm256_add_epi16(n1, v1), b1));
             v2 = fade(_mm256_add_epi16(_mm256_add_epi16(n2, v2), b2));
