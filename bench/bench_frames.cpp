@@ -96,11 +96,18 @@ void BM_BlurLitCold(benchmark::State& state) {
 }
 BENCHMARK(BM_BlurLitCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-void BM_Fxmove(benchmark::State& state) {
-    for (auto _ : state)
-        kelvari::visual::fxmove(vis().bmp, 200, 100, 50, vis().sparkles);
+// The spread on a picture lit all over, where it can pass no row over.
+void BM_FxmoveLit(benchmark::State& state) {
+    kelvari::visual::FrameBuffer bmp;
+    kelvari::visual::Sparkles sparkles(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        light_up(bmp);
+        state.ResumeTiming();
+        kelvari::visual::fxmove(bmp, 200, 100, 50, sparkles);
+    }
 }
-BENCHMARK(BM_Fxmove)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FxmoveLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_SeaFrame(benchmark::State& state) {
     for (auto _ : state) {
