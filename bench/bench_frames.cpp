@@ -59,7 +59,8 @@ kelvari::visual::Visualisation& vis() {
 }
 
 // The fade's worst case: every pixel lit (noise), so no band is passed over.
-// The picture is lit again before each run, outside the timing.
+// The picture is lit again before each run, outside the timing, and its rows
+// scanned, as the program's present has done before each fade.
 void light_up(kelvari::visual::FrameBuffer& bmp) {
     std::uint32_t seed = 1;
     for (int r = 0; r < bmp.Height(); ++r)
@@ -74,6 +75,7 @@ void BM_BlurLit(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         light_up(bmp);
+        bmp.blackRows();
         state.ResumeTiming();
         kelvari::visual::blur(bmp, 3);
     }
@@ -88,6 +90,7 @@ void BM_BlurLitCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         light_up(bmp);
+        bmp.blackRows();
         for (std::size_t i = 0; i < other.size(); i += 64)
             other[i] = char(other[i] + 1);
         state.ResumeTiming();
