@@ -53,6 +53,7 @@ void TForm1::drawFrame() {
     bool drawn = false;
     if (RadioButton1->isChecked()) visual::DrawWave(*vis, data, h / 2), drawn = true;
     if (RadioButton2->isChecked()) visual::DrawCircle(*vis, data, w / 2, h / 2), drawn = true;
+    if (RadioButton3->isChecked()) visual::DrawCircleFFT(*vis, data, w / 2, h / 2), drawn = true;
     if (drawn) present();
 }
 

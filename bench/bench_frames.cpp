@@ -2,10 +2,12 @@
 // decoded track (a 60-second MP3 of a chirp and noise), 512 frames a picture
 // apart as at 30 frames a second. Budgets: the fade 0.25 ms (on a picture
 // lit all over, where it can pass over nothing); a whole frame of
-// the sea or the ring (fetch, fade, drawing, logo) 0.7 ms.
+// the sea or the ring (fetch, fade, drawing, logo) 0.7 ms; of the universe
+// 1.5 ms.
 #include "audio_data.h"
 #include "bench_support.h"
 #include "decoder.h"
+#include "fft_analyzer.h"
 #include "frame_effects.h"
 #include "fxmove.h"
 #include "visualisation.h"
@@ -33,6 +35,13 @@ public:
     }
     std::uint32_t GetData(void* buffer, std::uint32_t length) override {
         const std::size_t frames = samples_.size() / 2;
+        if (length & 0x80000000u) { // a spectrum, as the engine makes it
+            const int size = length == kelvari::visual::kFFT1024 ? kelvari::audio::Spectrum::kLarge
+                                                                 : kelvari::audio::Spectrum::kSmall;
+            if (at_ + std::size_t(size) >= frames) at_ = 0;
+            spectrum_.magnitudes(size, &samples_[at_ * 2], static_cast<float*>(buffer));
+            return std::uint32_t(size / 2 * 4);
+        }
         if (at_ + length / 4 >= frames) at_ = 0;
         std::memcpy(buffer, &samples_[at_ * 2], length);
         at_ += 1470;
@@ -41,6 +50,7 @@ public:
 
 private:
     std::vector<kelvari::audio::Sample> samples_;
+    kelvari::audio::Spectrum spectrum_;
     std::size_t at_ = 0;
 };
 
@@ -127,6 +137,14 @@ void BM_RingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RingFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_UniverseFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        vis().colours.step(vis().tables);
+        kelvari::visual::DrawCircleFFT(vis(), track(), 256, 256);
+    }
+}
+BENCHMARK(BM_UniverseFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 } // namespace
 

@@ -367,6 +367,14 @@ TEST(Fxmove, HalvesMoveApartAndSparklesStayUpAndOnRed) {
 struct Noise : AudioData {
     std::uint32_t seed = 5;
     std::uint32_t GetData(void* buffer, std::uint32_t length) override {
+        if (length & 0x80000000u) { // a spectrum: 128 or 512 magnitudes
+            const std::uint32_t values = length == kFFT1024 ? 512 : 128;
+            for (std::uint32_t i = 0; i < values; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                static_cast<float*>(buffer)[i] = float(seed >> 8) / float(1u << 24) * 0.3f;
+            }
+            return values * 4;
+        }
         auto* words = static_cast<std::uint32_t*>(buffer);
         for (std::uint32_t i = 0; i < length / 4; ++i) {
             seed = seed * 1664525u + 1013904223u;
@@ -383,14 +391,14 @@ TEST(Scenes, RowsRememberedBlackStayBlackWhileLoudMusicPlays) {
     Noise noise;
     auto v = std::make_unique<Visualisation>();
     v->logo_pts.assign(2860 * 3, 0x80);
-    for (int frame = 0; frame < 60; ++frame) {
+    const char* names[] = {"the sea", "the ring", "the universe"};
+    for (int frame = 0; frame < 90; ++frame) {
         v->colours.step(v->tables);
-        if (frame % 20 < 10)
-            DrawWave(*v, noise, 256);
-        else
-            DrawCircle(*v, noise, 256, 256);
-        expect_black_rows_true(v->bmp,
-                               frame % 20 < 10 ? "a frame of the sea" : "a frame of the ring");
+        const int scene = frame / 10 % 3;
+        if (scene == 0) DrawWave(*v, noise, 256);
+        if (scene == 1) DrawCircle(*v, noise, 256, 256);
+        if (scene == 2) DrawCircleFFT(*v, noise, 256, 256);
+        expect_black_rows_true(v->bmp, names[scene]);
     }
 }
 

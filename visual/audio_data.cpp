@@ -11,4 +11,13 @@ void FetchWave(AudioData& source, TWaveData& wave) {
     std::fill(wave.begin() + words, wave.end(), 0u);
 }
 
+void FetchFFT(AudioData& source, TFFTData& fft, std::uint32_t flag) {
+    fft.fill(0.0f);
+    const std::uint32_t wanted = (flag == kFFT1024 ? 512 : 128) * sizeof(float);
+    const std::uint32_t got = source.GetData(fft.data(), flag);
+    const std::uint32_t values =
+        got == 0xFFFFFFFFu ? 0 : std::min<std::uint32_t>(got, wanted) / sizeof(float);
+    std::fill(fft.begin() + values, fft.end(), 0.0f);
+}
+
 } // namespace kelvari::visual

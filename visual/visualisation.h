@@ -1,6 +1,7 @@
 // What the pictures share, built at start-up in a fixed order and kept until
-// the window closes: the frame buffer, the palette, the sine and cosine
-// tables, the colour cycle, the decoded logo and the sea's sparkle source.
+// the window closes: the frame buffer, the palette, the universe's stars,
+// the sine and cosine tables, the colour cycle, the decoded logo and the
+// sea's sparkle source.
 // The scenes (one file each) draw into it.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "frame_buffer.h"
 #include "palette.h"
 #include "sparkles.h"
+#include "stars.h"
 #include "trig_tables.h"
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct Visualisation {
     FrameBuffer bmp;     // black at first, never cleared again
     ColourCycle colours; // cs 0, cc 100, r_time 255
     RgbTable rgb_table = MakeRgbTable();
+    // The universe's stars, coloured from the palette, so made after it.
+    std::vector<TStar> StarList = MakeStarList(rgb_table, bmp.Width(), bmp.Height());
     TrigTables tables;
     std::vector<std::uint8_t> logo_pts; // filled by the logo's decoder
     Sparkles sparkles;
@@ -33,5 +37,9 @@ void DrawWave(Visualisation& v, AudioData& song, int offy);
 // The ring: the waveform wrapped around (offx, offy) as an outer ring of
 // radius 80 and an inner one of radius 10.
 void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy);
+
+// The universe: the stars, the wave as a ring of radius 80 around
+// (offx, offy), and 257 spectrum rays starting on a circle of that radius.
+void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy);
 
 } // namespace kelvari::visual

@@ -1,0 +1,70 @@
+// The universe scene: stars, a light fade, the wave as a ring, a starburst
+// of spectrum rays, and the circle the rays start on.
+#include "audio_data.h"
+#include "frame_effects.h"
+#include "random_source.h"
+#include "stars.h"
+#include "thick_outline.h"
+#include "visualisation.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kelvari::visual {
+
+void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
+    TWaveData wave;
+    FetchWave(song, wave);
+    TFFTData fft;
+    FetchFFT(song, fft, kFFT1024);
+    // The stars go down before the fade, which softens them with the rest.
+    DrawStar(v.StarList, v.bmp, v.tables, v.rgb_table);
+    blur(v.bmp, random::Random(3) + 1);
+
+    std::array<QPoint, 360> pts;
+    constexpr float t = 0.703125f;
+    for (int i = 0; i < 360; ++i) {
+        const int s = SampleSum(wave[std::size_t(std::trunc(float(i) * t))]);
+        const int rad = 80 + int(std::trunc(double(s) / 131070.0 * 30.0));
+        const auto alpha = float(double(i) * 3.14 / 180.0);
+        pts[std::size_t(i)] = QPoint(int(std::trunc(double(v.tables.sins(alpha)) * rad)) + offx,
+                                     int(std::trunc(double(v.tables.coss(alpha)) * rad)) + offy);
+    }
+
+    // Rays reach at most 236 pixels from the centre; pens and smoothing add 2.
+    const int reach = 80 + v.bmp.Height() / 2 - 100 + 2;
+    QPainter painter(&v.bmp.image(offy - reach, offy + reach));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The angle goes to the lookups unconverted, so successive rays scatter
+    // around the circle rather than sweep it in order.
+    constexpr float ray_step = 1.40625f;
+    float a = 0.0f;
+    const int longest = v.bmp.Height() / 2 - 100;
+    for (int i = 0; i <= 256; ++i) {
+        const int l =
+            std::min(int(std::trunc(double(std::fabs(fft[std::size_t(i + 5)])) * 1000.0)), longest);
+        const double sin_a = v.tables.sins(a), cos_a = v.tables.coss(a);
+        const QPoint inner(int(std::trunc(sin_a * 80)) + offx, int(std::trunc(cos_a * 80)) + offy);
+        const QPoint outer(int(std::trunc(sin_a * (80 + l))) + offx,
+                           int(std::trunc(cos_a * (80 + l))) + offy);
+        a += ray_step;
+        const TRGBY& c = v.rgb_table[std::size_t(i)];
+        painter.setPen(QPen(QColor(c.R & 0xFF, c.G & 0xFF, c.B & 0xFF), 1));
+        painter.drawLine(inner, outer);
+    }
+
+    const ColourCycle& c = v.colours;
+    StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
+    // The light circle keeps its channels in their own order.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(
+        QColor(std::min(c.cr + 80, 255), std::min(c.cg + 80, 255), std::min(c.cb + 80, 255)), 2));
+    painter.drawEllipse(offx - 80, offy - 80, 160, 160);
+    painter.end();
+    logo(v.bmp, v.logo_pts);
+}
+
+} // namespace kelvari::visual
