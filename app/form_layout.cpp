@@ -145,6 +145,11 @@ void TForm1::buildControls() {
     Button1 = place(new QPushButton(QStringLiteral("Button1"), this), 96, 552, 75, 25);
     Button1->hide();
 
+    // The colour-rhythm scene's tiles, never shown themselves.
+    Image1 = place(new QLabel(this), 0, 488, 512, 10);
+    Image1->setPixmap(QPixmap(resources::path("tiles.png")));
+    Image1->hide();
+
     Timer1.setInterval(33);
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(50);

@@ -119,6 +119,7 @@ public:
     QCheckBox* CheckBox1; // repeat one
     QCheckBox* CheckBox2; // shuffle
     QPushButton* Button1; // hidden; its click decodes the logo
+    QLabel* Image1;       // hidden; the colour-rhythm scene's tiles
     QTimer Timer1;        // frame timer
     QTimer Timer2;        // idle timer
 

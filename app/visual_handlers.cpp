@@ -54,6 +54,7 @@ void TForm1::drawFrame() {
     if (RadioButton1->isChecked()) visual::DrawWave(*vis, data, h / 2), drawn = true;
     if (RadioButton2->isChecked()) visual::DrawCircle(*vis, data, w / 2, h / 2), drawn = true;
     if (RadioButton3->isChecked()) visual::DrawCircleFFT(*vis, data, w / 2, h / 2), drawn = true;
+    if (RadioButton4->isChecked()) visual::DrawFFT(*vis, data, w / 2, h / 2), drawn = true;
     if (drawn) present();
 }
 

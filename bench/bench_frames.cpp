@@ -2,14 +2,15 @@
 // decoded track (a 60-second MP3 of a chirp and noise), 512 frames a picture
 // apart as at 30 frames a second. Budgets: the fade 0.25 ms (on a picture
 // lit all over, where it can pass over nothing); a whole frame of
-// the sea or the ring (fetch, fade, drawing, logo) 0.7 ms; of the universe
-// 1.5 ms.
+// the sea or the ring (fetch, fade, drawing, logo) 0.7 ms; of the colour
+// rhythm 0.7 ms; of the universe 1.5 ms.
 #include "audio_data.h"
 #include "bench_support.h"
 #include "decoder.h"
 #include "fft_analyzer.h"
 #include "frame_effects.h"
 #include "fxmove.h"
+#include "resources.h"
 #include "visualisation.h"
 
 #include <QGuiApplication>
@@ -137,6 +138,19 @@ void BM_RingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RingFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_ColourRhythmFrame(benchmark::State& state) {
+    vis().tiles =
+        QImage(kelvari::resources::path("tiles.png")).convertToFormat(QImage::Format_RGB32);
+    for (auto _ : state) {
+        vis().colours.step(vis().tables);
+        kelvari::visual::DrawFFT(vis(), track(), 256, 256);
+    }
+}
+BENCHMARK(BM_ColourRhythmFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_UniverseFrame(benchmark::State& state) {
     for (auto _ : state) {

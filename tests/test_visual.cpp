@@ -391,13 +391,14 @@ TEST(Scenes, RowsRememberedBlackStayBlackWhileLoudMusicPlays) {
     Noise noise;
     auto v = std::make_unique<Visualisation>();
     v->logo_pts.assign(2860 * 3, 0x80);
-    const char* names[] = {"the sea", "the ring", "the universe"};
-    for (int frame = 0; frame < 90; ++frame) {
+    const char* names[] = {"the sea", "the ring", "the universe", "the colour rhythm"};
+    for (int frame = 0; frame < 120; ++frame) {
         v->colours.step(v->tables);
-        const int scene = frame / 10 % 3;
+        const int scene = frame / 10 % 4;
         if (scene == 0) DrawWave(*v, noise, 256);
         if (scene == 1) DrawCircle(*v, noise, 256, 256);
         if (scene == 2) DrawCircleFFT(*v, noise, 256, 256);
+        if (scene == 3) DrawFFT(*v, noise, 256, 256);
         expect_black_rows_true(v->bmp, names[scene]);
     }
 }

@@ -140,6 +140,38 @@ bool save(const QImage& img, const QString& path) {
 
 } // namespace
 
+// The colour-rhythm scene's tile strip: 512 x 10, tile I the 20 x 10 block
+// at column 20 I, columns 500..511 black. Each tile is a glossy segment: a
+// dark top row, a highlight streak in the middle of row 1, the body colour
+// in rows 2..5, a deeper shade in rows 6..8, and a dark bottom row and
+// right column, which part neighbouring bars.
+QImage tile_strip() {
+    static const QRgb bodies[25] = {
+        0x8E69C3, 0xAF67C0, 0xCA68E5, 0xCF74B0, 0xD97FC1, 0xBB5164, 0xE04F4F, 0xC88267, 0xE08B4F,
+        0xDCC753, 0xD2A95D, 0xBEA583, 0xBE927C, 0xCAC865, 0xA6CA65, 0x86B07E, 0x85DC52, 0x70C04B,
+        0x9DC552, 0x65CA9C, 0x5DD2D2, 0x5AABD4, 0x6A8DC5, 0x6A62D0, 0x614CA3};
+    QImage img(512, 10, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    for (int i = 0; i < 25; ++i) {
+        const QColor body(bodies[i]);
+        const QColor dark = body.darker(300), top = body.darker(220), deep = body.darker(145);
+        const QColor sheen = body.lighter(112), streak = body.lighter(135);
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 10; ++y) {
+                QColor c = body;
+                if (y == 0)
+                    c = top;
+                else if (y == 1)
+                    c = x >= 4 && x <= 14 ? streak : sheen;
+                else if (y >= 6 && y <= 8)
+                    c = deep;
+                if (y == 9 || x == 19) c = dark;
+                img.setPixel(20 * i + x, y, c.rgb());
+            }
+    }
+    return img;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -210,6 +242,9 @@ int main(int argc, char** argv) {
     // The window's icon.
     ok &= save(window_icon(16), out + "/kelvari-16.png");
     ok &= save(window_icon(32), out + "/kelvari-32.png");
+
+    // The colour-rhythm scene's tiles.
+    ok &= save(tile_strip(), out + "/tiles.png");
 
     // The logo, as the text the program decodes at start-up.
     QFile logo(out + "/logo.txt");

@@ -5,12 +5,15 @@
 // The scenes (one file each) draw into it.
 #pragma once
 
+#include "caps.h"
 #include "colour_cycle.h"
 #include "frame_buffer.h"
 #include "palette.h"
 #include "sparkles.h"
 #include "stars.h"
 #include "trig_tables.h"
+
+#include <QImage>
 
 #include <cstdint>
 #include <vector>
@@ -25,9 +28,13 @@ struct Visualisation {
     RgbTable rgb_table = MakeRgbTable();
     // The universe's stars, coloured from the palette, so made after it.
     std::vector<TStar> StarList = MakeStarList(rgb_table, bmp.Width(), bmp.Height());
+    std::vector<THLine> HLine = MakeHLine(bmp.Height()); // the colour-rhythm caps
     TrigTables tables;
     std::vector<std::uint8_t> logo_pts; // filled by the logo's decoder
     Sparkles sparkles;
+    // The colour-rhythm tiles: 512 x 10, Format_RGB32 (the window's hidden
+    // picture hands it over).
+    QImage tiles;
 };
 
 // The sea: the waveform as a line along row `offy`, its trails spreading
@@ -37,6 +44,14 @@ void DrawWave(Visualisation& v, AudioData& song, int offy);
 // The ring: the waveform wrapped around (offx, offy) as an outer ring of
 // radius 80 and an inner one of radius 10.
 void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy);
+
+// The colour-rhythm bars on row `offy` (offx is not used: the bars start 5
+// pixels from the left edge), their caps, and the floor's reflection.
+void DrawFFT(Visualisation& v, AudioData& song, int offx, int offy);
+
+// One row of the floor: `from` darkened into `to`, blue and green by k and
+// red by k - 20, none below 0; the fourth byte of `to` is kept.
+void LightRow(std::uint32_t* to, const std::uint32_t* from, int w, int k);
 
 // The universe: the stars, the wave as a ring of radius 80 around
 // (offx, offy), and 257 spectrum rays starting on a circle of that radius.
