@@ -23,9 +23,9 @@ void TForm1::FormCreate() {
     // 2. The default output device at 44100 Hz; without one nothing will play.
     audio_started_ = BASS_Init(-1, 44100, 0, nullptr, nullptr) != 0;
     if (!audio_started_) seams_.boxes->plain(QStringLiteral("初始化错误"));
-    // 3.-7., 9. The frame buffer (black), the colour cycle, the palette, the
-    // universe's stars, the colour-rhythm caps and the sine and cosine
-    // tables, in that order.
+    // 3.-9. The frame buffer (black), the colour cycle, the palette, the
+    // universe's stars, the colour-rhythm caps, random mode's first scene and
+    // the sine and cosine tables, in that order.
     vis = std::make_unique<visual::Visualisation>();
     vis->tiles = Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     // 10. The logo, decoded by the hidden button's click.

@@ -49,12 +49,18 @@ void TForm1::drawFrame() {
     if (!panelShown()) return;
     vis->colours.step(vis->tables);
     SongData data(song);
-    const int w = vis->bmp.Width(), h = vis->bmp.Height();
+    // The buttons are asked in this order, each on its own.
     bool drawn = false;
-    if (RadioButton1->isChecked()) visual::DrawWave(*vis, data, h / 2), drawn = true;
-    if (RadioButton2->isChecked()) visual::DrawCircle(*vis, data, w / 2, h / 2), drawn = true;
-    if (RadioButton3->isChecked()) visual::DrawCircleFFT(*vis, data, w / 2, h / 2), drawn = true;
-    if (RadioButton4->isChecked()) visual::DrawFFT(*vis, data, w / 2, h / 2), drawn = true;
+    const auto draw = [&](int scene) {
+        visual::DrawScene(*vis, scene, data);
+        drawn = true;
+    };
+    if (RadioButton1->isChecked()) draw(0);
+    if (RadioButton2->isChecked()) draw(1);
+    if (RadioButton3->isChecked()) draw(2);
+    if (RadioButton4->isChecked()) draw(3);
+    if (RadioButton6->isChecked()) draw(4);
+    if (RadioButton5->isChecked()) draw(visual::NextRandomScene(vis->random_mode));
     if (drawn) present();
 }
 

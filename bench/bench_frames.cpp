@@ -3,7 +3,8 @@
 // apart as at 30 frames a second. Budgets: the fade 0.25 ms (on a picture
 // lit all over, where it can pass over nothing); a whole frame of
 // the sea or the ring (fetch, fade, drawing, logo) 0.7 ms; of the colour
-// rhythm 0.7 ms; of the universe 1.5 ms.
+// rhythm 0.7 ms; of the universe and the music space
+// 1.5 ms.
 #include "audio_data.h"
 #include "bench_support.h"
 #include "decoder.h"
@@ -159,6 +160,17 @@ void BM_UniverseFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UniverseFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_MusicSpaceFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        vis().colours.step(vis().tables);
+        kelvari::visual::Draw3D(vis(), track(), 256, 256);
+    }
+}
+BENCHMARK(BM_MusicSpaceFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 } // namespace
 

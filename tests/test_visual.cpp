@@ -391,14 +391,12 @@ TEST(Scenes, RowsRememberedBlackStayBlackWhileLoudMusicPlays) {
     Noise noise;
     auto v = std::make_unique<Visualisation>();
     v->logo_pts.assign(2860 * 3, 0x80);
-    const char* names[] = {"the sea", "the ring", "the universe", "the colour rhythm"};
-    for (int frame = 0; frame < 120; ++frame) {
+    const char* names[] = {"the sea", "the ring", "the universe", "the colour rhythm",
+                           "the music space"};
+    for (int frame = 0; frame < 150; ++frame) {
         v->colours.step(v->tables);
-        const int scene = frame / 10 % 4;
-        if (scene == 0) DrawWave(*v, noise, 256);
-        if (scene == 1) DrawCircle(*v, noise, 256, 256);
-        if (scene == 2) DrawCircleFFT(*v, noise, 256, 256);
-        if (scene == 3) DrawFFT(*v, noise, 256, 256);
+        const int scene = frame / 10 % 5;
+        DrawScene(*v, scene, noise);
         expect_black_rows_true(v->bmp, names[scene]);
     }
 }

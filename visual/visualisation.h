@@ -14,13 +14,37 @@
 #include "trig_tables.h"
 
 #include <QImage>
+#include <QLineF>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace kelvari::visual {
 
 class AudioData;
+
+// One spike of the music-space ball: a segment in 3D, screen x and y (down
+// positive) and depth, inner end then outer end.
+struct Y3D {
+    float x = 0, y = 0, z = 0;
+    float x1 = 0, y1 = 0, z1 = 0;
+    int len = 0; // the length the spectrum gave; not read again
+};
+
+// Random mode: the scene it shows (0..4) and the frames left before it
+// chooses again. Both live on when the user leaves random mode.
+struct RandomMode {
+    int tx_s = 0;
+    int tx_t = 300;
+};
+
+// Re-seeds the random source, then one of the scenes 0..3 for 300 frames.
+RandomMode StartRandomMode();
+
+// One frame of random mode: counts down, and at 0 re-seeds and picks any of
+// the five scenes for 100..299 frames. Returns the scene to draw.
+int NextRandomScene(RandomMode& mode);
 
 struct Visualisation {
     FrameBuffer bmp;     // black at first, never cleared again
@@ -29,13 +53,23 @@ struct Visualisation {
     // The universe's stars, coloured from the palette, so made after it.
     std::vector<TStar> StarList = MakeStarList(rgb_table, bmp.Width(), bmp.Height());
     std::vector<THLine> HLine = MakeHLine(bmp.Height()); // the colour-rhythm caps
+    RandomMode random_mode = StartRandomMode();
     TrigTables tables;
     std::vector<std::uint8_t> logo_pts; // filled by the logo's decoder
     Sparkles sparkles;
     // The colour-rhythm tiles: 512 x 10, Format_RGB32 (the window's hidden
     // picture hands it over).
     QImage tiles;
+    // The music-space ball's turn in whole degrees, 0..359, and room for its
+    // spikes, rebuilt every frame.
+    int A3D = 0;
+    std::array<Y3D, 3600> spikes;
+    std::array<QLineF, 3600> spike_lines;
 };
+
+// Draws one frame of scene 0 (the sea), 1 (the ring), 2 (the universe),
+// 3 (the colour rhythm) or 4 (the music space), centred in the picture.
+void DrawScene(Visualisation& v, int scene, AudioData& song);
 
 // The sea: the waveform as a line along row `offy`, its trails spreading
 // away from the centre (Draws one frame into `v.bmp`, logo included.)
@@ -52,6 +86,15 @@ void DrawFFT(Visualisation& v, AudioData& song, int offx, int offy);
 // One row of the floor: `from` darkened into `to`, blue and green by k and
 // red by k - 20, none below 0; the fourth byte of `to` is kept.
 void LightRow(std::uint32_t* to, const std::uint32_t* from, int w, int k);
+
+// The music-space ball of 3600 spectrum spikes around (offx, offy), turned
+// by A3D degrees, which then grows by one.
+void Draw3D(Visualisation& v, AudioData& song, int offx, int offy);
+
+// Turns the `count` spikes (both ends) by `a` radians about the axis through
+// (X, Y, Z) parallel to x (s 0), y (s 1) or z (any other s).
+void rorate3d(Y3D* spikes, std::size_t count, const TrigTables& tables, float a, int s, int X,
+              int Y, int Z);
 
 // The universe: the stars, the wave as a ring of radius 80 around
 // (offx, offy), and 257 spectrum rays starting on a circle of that radius.

@@ -1,0 +1,117 @@
+// The music-space ball and its turns, and random mode's choice of scenes.
+#include "audio_data.h"
+#include "random_source.h"
+#include "visualisation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+using namespace kelvari::visual;
+
+namespace {
+
+struct Silence : AudioData {
+    std::uint32_t GetData(void* buffer, std::uint32_t length) override {
+        const std::uint32_t bytes =
+            length & 0x80000000u ? (length == kFFT1024 ? 2048u : 512u) : length;
+        std::fill_n(static_cast<std::uint8_t*>(buffer), bytes, 0);
+        return bytes;
+    }
+};
+
+TEST(MusicSpace, ASilentBallIsASphereOfShortSpikes) {
+    auto v = std::make_unique<Visualisation>();
+    v->colours.cr = 200;
+    Silence silence;
+    Draw3D(*v, silence, 256, 256);
+    // Not turned as a whole at first: ring 0 lies flat, its first spike
+    // straight down from radius 99 to 100.
+    const Y3D& first = v->spikes[0];
+    EXPECT_FLOAT_EQ(first.x, 256.0f);
+    EXPECT_FLOAT_EQ(first.y, 355.0f);
+    EXPECT_FLOAT_EQ(first.y1, 356.0f);
+    EXPECT_EQ(v->A3D, 1);
+    double farthest = 0;
+    int lit = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (v->bmp.ScanLine(y)[x] & 0xFFFFFF) {
+                ++lit;
+                farthest = std::max(farthest, std::hypot(x + 0.5 - 256, y + 0.5 - 256));
+            }
+    EXPECT_GT(lit, 200);
+    EXPECT_LT(farthest, 102);
+    EXPECT_GT(farthest, 97);
+}
+
+TEST(MusicSpace, TurnsAboutEachAxis) {
+    const TrigTables tables;
+    const Y3D start{110, 20, 5, 110, 20, 5, 0};
+    // A turn of 0 changes nothing; a quarter turn about z (any s but 0 and 1)
+    // takes (X + 10, Y) to (X, Y + 10).
+    for (int s : {0, 1, 2}) {
+        Y3D spike = start;
+        rorate3d(&spike, 1, tables, 0.0f, s, 100, 20, 5);
+        EXPECT_FLOAT_EQ(spike.x, start.x);
+        EXPECT_FLOAT_EQ(spike.y, start.y);
+        EXPECT_FLOAT_EQ(spike.z, start.z);
+    }
+    const auto quarter = float(3.141592653589793 / 2);
+    Y3D about_z = start;
+    rorate3d(&about_z, 1, tables, quarter, 7, 100, 20, 5);
+    EXPECT_NEAR(about_z.x, 100, 0.01);
+    EXPECT_NEAR(about_z.y, 30, 0.01);
+    EXPECT_FLOAT_EQ(about_z.z, 5);
+    Y3D about_y = start; // x goes into depth
+    rorate3d(&about_y, 1, tables, quarter, 1, 100, 20, 5);
+    EXPECT_NEAR(about_y.x, 100, 0.01);
+    EXPECT_NEAR(about_y.z, 15, 0.01);
+    EXPECT_FLOAT_EQ(about_y.y, 20);
+}
+
+TEST(MusicSpace, TheBallKeepsTurningHoweverLongItRuns) {
+    auto v = std::make_unique<Visualisation>();
+    Silence silence;
+    v->A3D = 359;
+    Draw3D(*v, silence, 256, 256);
+    EXPECT_EQ(v->A3D, 0);
+    // Frames 20 626 and on no longer freeze: two frames a degree apart
+    // place the first spike differently.
+    v->A3D = 20626 % 360;
+    Draw3D(*v, silence, 256, 256);
+    const Y3D one = v->spikes[100];
+    Draw3D(*v, silence, 256, 256);
+    EXPECT_NE(one.x, v->spikes[100].x);
+}
+
+TEST(RandomMode, FirstOneOfTheFirstFourFor300FramesThenAnyFor100To299) {
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        kelvari::random::SeedRandom(seed);
+        kelvari::random::FreezeRandomize(true);
+        RandomMode mode = StartRandomMode();
+        ASSERT_GE(mode.tx_s, 0);
+        ASSERT_LE(mode.tx_s, 3);
+        const int first = mode.tx_s;
+        for (int frame = 1; frame < 300; ++frame)
+            ASSERT_EQ(NextRandomScene(mode), first);
+        std::set<int> scenes;
+        for (int change = 0; change < 5; ++change) {
+            const int scene = NextRandomScene(mode); // a new choice
+            ASSERT_GE(mode.tx_t, 100);
+            ASSERT_LE(mode.tx_t, 299);
+            scenes.insert(scene);
+            for (int left = mode.tx_t; left > 1; --left)
+                ASSERT_EQ(NextRandomScene(mode), scene);
+        }
+        for (int scene : scenes) {
+            ASSERT_GE(scene, 0);
+            ASSERT_LE(scene, 4);
+        }
+    }
+    kelvari::random::FreezeRandomize(false);
+}
+
+} // namespace

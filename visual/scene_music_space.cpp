@@ -1,0 +1,93 @@
+// The music-space scene: a ball of 40 rings of 90 spectrum spikes, each
+// ring turned about the vertical axis by 4.5 degrees more than the last, the
+// whole ball turned about two axes by one degree more every frame.
+#include "audio_data.h"
+#include "frame_effects.h"
+#include "random_source.h"
+#include "visualisation.h"
+
+#include <QLineF>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kelvari::visual {
+
+void rorate3d(Y3D* spikes, std::size_t count, const TrigTables& tables, float a, int s, int X,
+              int Y, int Z) {
+    // The sine and cosine are the same for every end; the turn is worked out
+    // in extended precision and kept in single.
+    const long double S = tables.sins(a), C = tables.coss(a);
+    const auto turn = [&](float& px, float& py, float& pz) {
+        const long double x = px, y = py, z = pz;
+        if (s == 0) {
+            py = float(Y + C * (y - Y) - S * (z - Z));
+            pz = float(Z + S * (y - Y) + C * (z - Z));
+        } else if (s == 1) {
+            px = float(X + C * (x - X) - S * (z - Z));
+            pz = float(Z + S * (x - X) + C * (z - Z));
+        } else {
+            px = float(X + C * (x - X) - S * (y - Y));
+            py = float(Y + S * (x - X) + C * (y - Y));
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        turn(spikes[i].x, spikes[i].y, spikes[i].z);
+        turn(spikes[i].x1, spikes[i].y1, spikes[i].z1);
+    }
+}
+
+void Draw3D(Visualisation& v, AudioData& song, int offx, int offy) {
+    TFFTData fft;
+    FetchFFT(song, fft, kFFT256);
+    blur(v.bmp, random::Random(10) + 5);
+
+    constexpr long double pi = 3.141592653589793L;
+    // All 3600 spikes of the frame in one block, kept for the next frame's.
+    std::array<Y3D, 3600>& coord = v.spikes;
+    for (int ring = 0; ring < 40; ++ring) {
+        Y3D* temp = &coord[std::size_t(ring) * 90];
+        for (int a = 0; a < 90; ++a) {
+            const auto theta = float((4 * a) * pi / 180);
+            const int t = std::abs(23 - a % 45);
+            const float oy = std::fabs(fft[std::size_t(2 * t + 5)]);
+            const int l = int(std::trunc(double(oy) * 150.0));
+            const double sin_t = v.tables.sins(theta), cos_t = v.tables.coss(theta);
+            Y3D& spike = temp[a];
+            spike.x = float(sin_t * 99.0 + offx);
+            spike.y = float(cos_t * 99.0 + offy);
+            spike.z = 0;
+            spike.x1 = float(sin_t * (l + 100) + offx);
+            spike.y1 = float(cos_t * (l + 100) + offy);
+            spike.z1 = 0;
+            spike.len = l;
+        }
+        rorate3d(temp, 90, v.tables, float(ring * 4.5L * pi / 180), 1, offx, offy, 0);
+    }
+    const auto b = float(v.A3D * pi / 180);
+    rorate3d(coord.data(), coord.size(), v.tables, b, 0, offx, offy, 0);
+    rorate3d(coord.data(), coord.size(), v.tables, b, 1, offx, offy, 0);
+    // A whole number of degrees: keeping it within a turn leaves the ball's
+    // turn as it is, and it goes on turning however long the scene runs.
+    v.A3D = (v.A3D + 1) % 360;
+
+    // One pen, one call for all the spikes, in ring order.
+    std::array<QLineF, 3600>& lines = v.spike_lines;
+    float top = float(offy), bottom = float(offy);
+    for (std::size_t i = 0; i < coord.size(); ++i) {
+        const Y3D& s = coord[i];
+        lines[i] = QLineF(s.x, s.y, s.x1, s.y1);
+        top = std::min({top, s.y, s.y1});
+        bottom = std::max({bottom, s.y, s.y1});
+    }
+    QPainter painter(&v.bmp.image(int(std::floor(top)) - 2, int(std::ceil(bottom)) + 2));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(v.colours.cr, v.colours.cg, v.colours.cb), 1.0));
+    painter.drawLines(lines.data(), int(lines.size()));
+    painter.end();
+    logo(v.bmp, v.logo_pts);
+}
+
+} // namespace kelvari::visual
