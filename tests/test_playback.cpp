@@ -5,9 +5,16 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
+#include "visualisation.h"
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include <utility>
+
+#include <functional>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -231,6 +238,66 @@ TEST_F(Playback, APauseDuringALongSearchEndsIt) {
     QTest::qWait(300);
     EXPECT_EQ(form_->song, 0u); // nothing starts behind the user's back
     EXPECT_TRUE(form_->KivButton1->isVisibleTo(form_.get()));
+}
+
+TEST_F(Playback, EachCaptionDrawsItsOwnSceneFromTheNextFrame) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    ASSERT_TRUE(form_->Timer1.isActive());
+    kelvari::visual::Visualisation& v = *form_->vis;
+    ASSERT_TRUE(wait_for([&] { return form_->PaintBox2->lastFrame() != nullptr; }));
+    // What only one scene moves: the stars, the caps, the ball's angle and
+    // random mode's count.
+    const auto radii = [&] {
+        std::vector<int> r;
+        for (const auto& star : v.StarList)
+            r.push_back(star.Rad);
+        return r;
+    };
+    struct State {
+        std::vector<int> stars;
+        int cap_x, a3d, tx_t;
+    };
+    const auto state = [&] { return State{radii(), v.HLine[24].X, v.A3D, v.random_mode.tx_t}; };
+    const auto picture = [&] { return std::as_const(v.bmp).image().copy(); };
+    const struct {
+        QRadioButton* button;
+        const char* name;
+        std::function<bool(const State&, const State&)> moved; // before, now
+    } scenes[] = {
+        {form_->RadioButton3, "universe",
+         [](const State& a, const State& b) { return a.stars != b.stars && a.a3d == b.a3d; }},
+        {form_->RadioButton4, "colour rhythm",
+         [](const State& a, const State& b) { return b.cap_x == 485 && a.stars == b.stars; }},
+        {form_->RadioButton6, "music space",
+         [](const State& a, const State& b) { return b.a3d > a.a3d && a.stars == b.stars; }},
+        {form_->RadioButton5, "random",
+         [](const State& a, const State& b) { return b.tx_t < a.tx_t; }},
+        {form_->RadioButton2, "ring",
+         [](const State& a, const State& b) {
+             return a.a3d == b.a3d && a.tx_t == b.tx_t && a.stars == b.stars;
+         }},
+        {form_->RadioButton1, "sea",
+         [](const State& a, const State& b) {
+             return a.a3d == b.a3d && a.tx_t == b.tx_t && a.stars == b.stars;
+         }},
+    };
+    for (const auto& scene : scenes) {
+        const QImage before = picture();
+        scene.button->click();
+        const State at_switch = state();
+        EXPECT_TRUE(wait_for([&] {
+            return scene.moved(at_switch, state()) && picture() != before;
+        })) << scene.name;
+        EXPECT_EQ(form_->PaintBox2->lastFrame(), &std::as_const(v.bmp).image()) << scene.name;
+    }
+    // The colour rhythm's floor starts black on row 266 after its frame.
+    v.HLine[0].X = -1; // set again by the scene's next frame
+    form_->RadioButton4->click();
+    ASSERT_TRUE(wait_for([&] { return v.HLine[0].X == 5; }));
+    int lit_266 = 0;
+    for (int x = 0; x < 512; ++x)
+        lit_266 += (std::as_const(v.bmp).ScanLine(266)[x] & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit_266, 0);
 }
 
 TEST_F(Playback, ATonePaintsThePanelAndAPauseFadesIt) {

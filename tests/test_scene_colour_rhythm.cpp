@@ -67,6 +67,17 @@ TEST(ColourRhythm, BarsAreWholeTilesAndPushTheirCaps) {
     }
 }
 
+TEST(ColourRhythm, ABarLevelWithItsCapDoesNotPushIt) {
+    auto v = scene();
+    for (THLine& cap : v->HLine)
+        cap.Y = 163; // where a magnitude of 0.0625 puts the bar's top
+    Spectrum song;
+    song.magnitude = 0.0625f;
+    DrawFFT(*v, song, 256, 256);
+    EXPECT_EQ(v->HLine[3].Count, 0);
+    EXPECT_EQ(v->HLine[3].Y, 165); // not held: it fell
+}
+
 TEST(ColourRhythm, CapsHoldEightFramesThenFallToTheBaseLine) {
     FrameBuffer bmp;
     const RgbTable palette = MakeRgbTable();

@@ -101,6 +101,21 @@ TEST(Stars, DieOnlyBeyondTheEdgeAndAreReplacedAtTheEnd) {
     kelvari::random::FreezeRandomize(false);
 }
 
+TEST(Stars, TheFirstFrameBurstsFromTheCentreInAllColours) {
+    auto v = std::make_unique<Visualisation>();
+    ASSERT_EQ(v->StarList.size(), 301u);
+    for (const TStar& star : v->StarList)
+        ASSERT_EQ(star.Rad, 1);
+    FrameBuffer bmp;
+    DrawStar(v->StarList, bmp, v->tables, v->rgb_table);
+    const auto lit = lit_pixels(bmp);
+    EXPECT_FALSE(lit.empty());
+    for (const auto& [x, y] : lit)
+        EXPECT_LE(std::hypot(x - 256, y - 256), 3.0) << x << "," << y;
+    for (const TStar& star : v->StarList)
+        EXPECT_EQ(star.Rad, 1 + star.Speed);
+}
+
 // Every fetch the same: silence, or the loudest spectrum.
 struct Fixed : AudioData {
     float magnitude = 0.0f;
