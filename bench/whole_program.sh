@@ -3,8 +3,11 @@
 # whole program costs: its CPU and the X server's as % of one core, the time
 # from starting it to its window on screen, and its peak resident memory.
 #
-#   bash bench/whole_program.sh [BINARY] [SECONDS]
+#   bash bench/whole_program.sh [BINARY] [SECONDS] [scenes]
 #
+# With "scenes" as the third argument, the tone is also played with each of
+# the other pictures on the panel (chosen by clicking its caption) and in
+# random mode.
 # BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
 # after 3 s of settling) to 30. The X server runs with -noreset, so that it
 # is not resetting when the next start of the program connects. Sound goes to SDL's dummy driver unless
@@ -63,11 +66,14 @@ echo "start-up to window shown, 1000 entries: median $(median "${startups[@]}") 
 [ -s "$tracks/ten_minutes_noise.mp3" ] || ffmpeg -nostdin -v error -y -f lavfi \
   -i "anoisesrc=duration=600:color=pink:sample_rate=44100:amplitude=0.5" -ac 2 -b:a 128k \
   "$tracks/ten_minutes_noise.mp3"
-playing() { # track label
+playing() { # track label [caption's x in the window]
   line "$1" > "$work/User.kiv"
   QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
   app_pid=$!
   until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
+  if [ -n "${3:-}" ]; then
+    xdotool mousemove --window "$(xdotool search --name "$title" | head -n 1)" "$3" 11 click 1
+  fi
   sleep 3
   local a0 x0 t0 a1 x1 t1
   a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ms)
@@ -81,3 +87,10 @@ playing() { # track label
 }
 playing "$tracks/ten_minutes.mp3" "a tone"
 playing "$tracks/ten_minutes_noise.mp3" "pink noise"
+if [ "${3:-}" = scenes ]; then
+  playing "$tracks/ten_minutes.mp3" "a tone, the ring" 105
+  playing "$tracks/ten_minutes.mp3" "a tone, the universe" 179
+  playing "$tracks/ten_minutes.mp3" "a tone, the music space" 263
+  playing "$tracks/ten_minutes.mp3" "a tone, the colour rhythm" 347
+  playing "$tracks/ten_minutes.mp3" "a tone, random mode" 432
+fi
