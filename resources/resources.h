@@ -5,6 +5,8 @@
 
 namespace kelvari::resources {
 
-inline QString path(const char* name) { return QStringLiteral(":/") + QString::fromLatin1(name); }
+inline QString path(const char* name) {
+    return QStringLiteral(":/") + QString::fromLatin1(name);
+}
 
 } // namespace kelvari::resources

@@ -65,8 +65,7 @@ public:
     // been heard to its end and has reports waiting.
     // `delay_frames`: what the device holds before a block handed over now,
     // that is, how long after this call the block's first frame is heard.
-    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
-                int delay_frames);
+    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now, int delay_frames);
 
     // The stream has been freed: it reports nothing from now on.
     void retire();
@@ -96,7 +95,7 @@ private:
     bool decoder_waiting_ = false;  // the decoder thread sleeps on a full ring
     std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
     std::int64_t seek_target_ = 0;
-    bool decoded_end_ = false;            // the decoder has delivered the last frame
+    bool decoded_end_ = false; // the decoder has delivered the last frame
     // The output's delay: at `anchor_time_` the device took the latest block
     // and had `unheard_at_anchor_` of our frames (that block included) still
     // to play; they are heard at the device's rate from then on.
