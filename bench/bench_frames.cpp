@@ -65,6 +65,8 @@ kelvari::visual::Visualisation& vis() {
     static auto v = [] {
         auto made = std::make_unique<kelvari::visual::Visualisation>();
         made->logo_pts.assign(2860 * 3, 0x80);
+        made->tiles =
+            QImage(kelvari::resources::path("tiles.png")).convertToFormat(QImage::Format_RGB32);
         return made;
     }();
     return *v;
@@ -124,50 +126,18 @@ void BM_FxmoveLit(benchmark::State& state) {
 }
 BENCHMARK(BM_FxmoveLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-void BM_SeaFrame(benchmark::State& state) {
+// One whole frame of a picture, as the frame timer draws it: the colour
+// cycle's step, then the scene.
+void BM_Frame(benchmark::State& state) {
+    const int scene = int(state.range(0));
     for (auto _ : state) {
         vis().colours.step(vis().tables);
-        kelvari::visual::DrawWave(vis(), track(), 256);
+        kelvari::visual::DrawScene(vis(), scene, track());
     }
 }
-BENCHMARK(BM_SeaFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-void BM_RingFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        vis().colours.step(vis().tables);
-        kelvari::visual::DrawCircle(vis(), track(), 256, 256);
-    }
-}
-BENCHMARK(BM_RingFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-void BM_ColourRhythmFrame(benchmark::State& state) {
-    vis().tiles =
-        QImage(kelvari::resources::path("tiles.png")).convertToFormat(QImage::Format_RGB32);
-    for (auto _ : state) {
-        vis().colours.step(vis().tables);
-        kelvari::visual::DrawFFT(vis(), track(), 256, 256);
-    }
-}
-BENCHMARK(BM_ColourRhythmFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
-
-void BM_UniverseFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        vis().colours.step(vis().tables);
-        kelvari::visual::DrawCircleFFT(vis(), track(), 256, 256);
-    }
-}
-BENCHMARK(BM_UniverseFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-void BM_MusicSpaceFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        vis().colours.step(vis().tables);
-        kelvari::visual::Draw3D(vis(), track(), 256, 256);
-    }
-}
-BENCHMARK(BM_MusicSpaceFrame)
+BENCHMARK(BM_Frame)
+    ->ArgName("scene") // 0 sea, 1 ring, 2 universe, 3 colour rhythm, 4 music space
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
