@@ -45,9 +45,14 @@ void TForm1::waitForMeasuring(MeasureJob& job) {
     std::unique_ptr<QProgressDialog> progress;
     QTimer poll;
     poll.setInterval(20);
+    const auto show_progress = [&] {
+        // While folders are still being listed, the bar only shows it is busy.
+        progress->setMaximum(job.listed() ? job.total() : 0);
+        progress->setValue(job.listed() ? job.done() : 0);
+    };
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (job.finished() || (!progress && clock.elapsed() >= kQuietMs)) loop.quit();
-        if (progress) progress->setValue(job.done());
+        if (progress) show_progress();
     });
     poll.start();
     // At first the timers and painting go on but the user's input waits, as
@@ -55,12 +60,12 @@ void TForm1::waitForMeasuring(MeasureJob& job) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (job.finished()) return;
     progress = std::make_unique<QProgressDialog>(QStringLiteral("正在加入音乐文件…"),
-                                                 QStringLiteral("取消"), 0, job.total(), this);
+                                                 QStringLiteral("取消"), 0, 0, this);
     progress->setWindowTitle(kAppTitle);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
     progress->setAutoReset(false);
-    progress->setValue(job.done());
+    show_progress();
     connect(progress.get(), &QProgressDialog::canceled, &loop, [&] { job.cancel(); });
     progress->show();
     loop.exec();
@@ -71,54 +76,73 @@ void TForm1::Button5Click() {
     temp = 0;
     const QStringList chosen = seams_.dialog->openFiles(this, kAudioFilters);
     if (chosen.isEmpty()) return;
-    const QStringList before = FileList;
-    int failures = 0;
-    int duplicates = 0;
+    ReportAdd(AddFiles(chosen, false));
+}
 
-    QStringList paths;
+TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders) {
+    const QStringList before = FileList;
+    AddResult result;
+
+    // The engine gets each path in the file system's encoding, and the line
+    // keeps that same path as text, so the two always agree.
     std::vector<std::string> narrow;
-    for (const QString& file : chosen) {
-        // The engine gets the path in the file system's encoding, and the line
-        // keeps that same path as text, so the two always agree.
-        const QByteArray bytes = playlist::EncodeFileName(file);
-        const QString path = playlist::DecodeFileName(bytes);
-        // A name with a line break could not live in a playlist line.
-        if (path.contains(u'\n') || path.contains(u'\r')) {
-            ++failures;
-            continue;
-        }
-        paths << path;
-        narrow.push_back(bytes.toStdString());
-    }
-    MeasureJob job(std::move(narrow));
+    for (const QString& path : paths)
+        narrow.push_back(playlist::EncodeFileName(path).toStdString());
+    MeasureJob job(std::move(narrow), expand_folders);
     waitForMeasuring(job);
 
     // A cancelled add keeps the files measured before it, each one whole.
+    QString first_line;
     for (int i = 0; i < job.done(); ++i) {
         const Measured& m = job.result(i);
-        if (!m.opened) {
-            ++failures;
+        const QString path = playlist::DecodeFileName(QByteArray::fromStdString(job.path(i)));
+        // A name with a line break could not live in a playlist line.
+        if (!m.opened || path.contains(u'\n') || path.contains(u'\r')) {
+            ++result.failures;
             continue;
         }
-        const QString& path = paths[i];
         const QString line = playlist::MakePlaylistLine(
             playlist::FileNameOf(path),
             playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(m.seconds)))), path);
+        if (first_line.isEmpty()) first_line = line;
         // Linux file names differ by letter case, so lines compare exactly.
-        if (FileList.contains(line, Qt::CaseSensitive))
-            ++duplicates;
-        else
+        if (FileList.contains(line, Qt::CaseSensitive)) {
+            ++result.duplicates;
+        } else {
             FileList << line;
+            ++result.added;
+        }
     }
     for (qsizetype i = FileList.size() - 1; i >= 0; --i)
         if (blank(FileList[i])) FileList.removeAt(i);
     commitPlaylist(before);
-    if (failures > 0)
-        seams_.boxes->plain(QString::number(failures) +
+    if (!first_line.isEmpty()) result.first = int(FileList.indexOf(first_line));
+    return result;
+}
+
+void TForm1::ReportAdd(const AddResult& result) {
+    if (result.failures > 0)
+        seams_.boxes->plain(QString::number(result.failures) +
                             QStringLiteral("个文件打开失败，可能是不支持的歌曲格式！"));
-    if (duplicates > 0)
-        seams_.boxes->plain(QString::number(duplicates) +
+    if (result.duplicates > 0)
+        seams_.boxes->plain(QString::number(result.duplicates) +
                             QStringLiteral("个文件已存在于播放列表中，不能重复导入！"));
+}
+
+std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, bool report) {
+    // Files handed over before the playlist has been read wait for it, so
+    // that they join the playlist rather than a list about to be replaced.
+    if (!playlist_loaded_) {
+        pending_files_ << paths;
+        return std::nullopt;
+    }
+    const AddResult result = AddFiles(paths, true);
+    // The first of them plays, whether it joined the list now or was already
+    // there; its row is selected so the view follows it.
+    if (result.first >= 0 && OpenEntry(result.first, true, true) == OpenResult::Unusable)
+        showMissing(result.first);
+    if (report) ReportAdd(result);
+    return result;
 }
 
 } // namespace kelvari::app

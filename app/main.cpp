@@ -1,13 +1,30 @@
-// Kelvari's entry point: one application, one main window.
+// Kelvari's entry point: one application, one main window, one player per
+// desktop session.
+#include "command_line.h"
+#include "desktop_identity.h"
+#include "display_check.h"
 #include "kelvari_application.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "mpris.h"
+#include "single_instance.h"
 
+#include <QDBusConnection>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <sys/prctl.h>
+
+using namespace kelvari::app;
 
 int main(int argc, char** argv) {
     // No debugger may attach to the player, and it leaves no core dump.
     prctl(PR_SET_DUMPABLE, 0);
+    // The name the user's data folder is called by, and the desktop's name
+    // for the windows, which finds them their icon and menu entry.
+    QCoreApplication::setApplicationName(QStringLiteral("kelvari"));
+    QGuiApplication::setDesktopFileName(kAppId);
 
     // On X11, Qt hands each repaint to the X server in shared memory and
     // then, before the next paint, waits for the server to be done with it.
@@ -17,17 +34,47 @@ int main(int argc, char** argv) {
     // taken back at once so that programs started from here do not inherit it.
     const bool keep_shm_setting = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (!keep_shm_setting) qputenv("QT_XCB_NO_MITSHM", "1");
-    kelvari::app::KelvariApplication app(argc, argv);
+    auto display_check = std::make_unique<DisplayCheck>();
+    KelvariApplication app(argc, argv);
+    display_check.reset();
     if (!keep_shm_setting) qunsetenv("QT_XCB_NO_MITSHM");
-    QApplication::setApplicationName(kelvari::app::kAppTitle);
 
-    kelvari::app::QtMessageBoxes boxes;
-    kelvari::app::QtFileDialog dialog;
-    kelvari::app::DesktopFileManager file_manager;
-    kelvari::app::TForm1 Form1(
+    // What is left of the command line once Qt has taken its own options.
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    const QStringList files = PathsFromArguments(args, CurrentFolder());
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ApplicationService instance;
+    switch (ClaimInstance(bus, instance)) {
+    case Instance::Second: {
+        const QString error = HandOver(bus, files);
+        if (error.isEmpty()) return 0;
+        std::fprintf(stderr, "Kelvari: the running player did not answer: %s\n",
+                     error.toLocal8Bit().constData());
+        return 1;
+    }
+    case Instance::Alone:
+        std::fprintf(stderr, "Kelvari: no session bus, so media keys and the desktop's player "
+                             "controls do not reach this player, and each start opens a player "
+                             "of its own\n");
+        break;
+    case Instance::First:
+        break;
+    }
+
+    QtMessageBoxes boxes;
+    QtFileDialog dialog;
+    DesktopFileManager file_manager;
+    TForm1 Form1(
         {&boxes, BASS_GetVersion, kelvari::playlist::PlaylistPath, &dialog, &file_manager});
     boxes.setOwner(&Form1);
     QApplication::setWindowIcon(Form1.windowIcon());
+    std::optional<MprisService> mpris;
+    if (bus.isConnected()) mpris.emplace(Form1, bus);
+    AttachWindow(instance, Form1);
+    Form1.OpenFiles(files); // waits until the playlist has been read
     Form1.show();
     return app.exec();
 }

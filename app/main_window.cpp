@@ -54,6 +54,7 @@ void TForm1::runGuarded(const std::function<void()>& handler) {
     } catch (...) {
         seams_.boxes->errorReport(QStringLiteral("Unknown error"));
     }
+    if (state_listener) state_listener();
 }
 
 void TForm1::FormDestroy() {

@@ -73,8 +73,34 @@ public:
     void ProgressBar1MouseDown(int x);
     void ProgressBar1MouseMove(int x);
     void ProgressBar1MouseUp();
+    // Moves the playing or paused track to `seconds` from its start.
+    void SeekToSeconds(double seconds);
     // Playlist editing.
-    void Button5Click();  // add files
+    void Button5Click(); // add files
+    // What adding files came to.
+    struct AddResult {
+        int failures = 0;   // files that could not be opened
+        int duplicates = 0; // files the playlist already held
+        int added = 0;
+        // FileList index of the first file handed over that the playlist now
+        // holds, added now or before; -1 for none.
+        int first = -1;
+    };
+    // Adds `paths` as the add command adds the files chosen in its dialog,
+    // and saves and shows the playlist; with `expand_folders`, a folder adds
+    // the audio files under it. Reports nothing.
+    AddResult AddFiles(const QStringList& paths, bool expand_folders);
+    // The add command's messages for the failures and duplicates counted.
+    void ReportAdd(const AddResult& result);
+    // Files and folders handed to the player from outside (its command line,
+    // a second start, the desktop): added as above, then the first of them
+    // plays; with `report`, the add command's messages. Held until the
+    // playlist has been read at start-up, and then nothing is returned.
+    std::optional<AddResult> OpenFiles(const QStringList& paths, bool report = true);
+    // Runs `handler` as the window's events run theirs: an error it throws is
+    // caught here, at the edge, and reported; it never unwinds through Qt's
+    // frames. Those who follow the player's state hear of it afterwards.
+    void runGuarded(const std::function<void()>& handler);
     void Button6Click();  // remove the selected entry
     void Button7Click();  // clear, after asking
     void Button8Click();  // move up
@@ -130,7 +156,12 @@ public:
     QString time_text;     // duration text of the track last opened
     int Sone_index = 0;    // FileList index of the track last opened
     bool mouse_down = false;
-    int time_count = 0; // idle ticks left in the fade
+    int time_count = 0;    // idle ticks left in the fade
+    int tracks_opened = 0; // counts every track opened, so each play has its own number
+    int seeks = 0;         // counts every seek, from the bar or from outside
+    // Called after every handler has run and whenever a check box changes,
+    // for those who follow the player's state from outside the window.
+    std::function<void()> state_listener;
     // The pictures' state: frame buffer, palette, tables, colour cycle, logo.
     std::unique_ptr<visual::Visualisation> vis;
     playlist::TextEncoding playlist_encoding = playlist::TextEncoding::Utf8;
@@ -145,10 +176,8 @@ private:
     enum class OpenResult { NotAnEntry, Unusable, Opened };
     void buildControls();
     void wireHandlers();
-    // `handler` as the window's events call it: an error it throws is caught
-    // here, at the edge, and reported; it never unwinds through Qt's frames.
+    // `handler` as the window's events call it, through runGuarded.
     std::function<void()> guarded(void (TForm1::*handler)());
-    void runGuarded(const std::function<void()>& handler);
     // Saves FileList and rebuilds the view. When the save fails, FileList goes
     // back to `before` (what the file still holds) and the view is rebuilt
     // from it, so list, view and file agree again; then the error is thrown on.
@@ -170,6 +199,8 @@ private:
     void present();
     void seekTo(int x);
     bool audio_started_ = false;
+    bool playlist_loaded_ = false;
+    QStringList pending_files_; // handed over before the playlist was read
     std::optional<playback::AdvanceSearch> advance_;
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;

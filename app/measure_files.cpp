@@ -1,11 +1,12 @@
 #include "measure_files.h"
 
+#include "audio_folder.h"
 #include "audio_library.h"
 
 namespace kelvari::app {
 
-MeasureJob::MeasureJob(std::vector<std::string> paths)
-    : paths_(std::move(paths)), results_(paths_.size()) {
+MeasureJob::MeasureJob(std::vector<std::string> paths, bool expand_folders)
+    : paths_(std::move(paths)), expand_folders_(expand_folders) {
     thread_ = std::thread(&MeasureJob::run, this);
 }
 
@@ -15,6 +16,9 @@ MeasureJob::~MeasureJob() {
 }
 
 void MeasureJob::run() {
+    if (expand_folders_) paths_ = playlist::ExpandFolders(paths_, &cancel_);
+    results_.resize(paths_.size());
+    listed_.store(true, std::memory_order_release);
     for (std::size_t i = 0; i < paths_.size() && !cancel_.load(); ++i) {
         // Each file is opened only to be measured, then released; the library
         // returns a handle below 45 when it cannot open a file.

@@ -33,6 +33,7 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     sone_namepath = entry.path;
     time_text = entry.duration;
     Sone_index = k;
+    ++tracks_opened;
     if (select_row) selectGridRow(k + 1);
     BASS_ChannelPlay(song, 0);
     Timer1.start();
@@ -170,9 +171,13 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::seekTo(int x) {
-    const double s = playback::SeekSeconds(ProgressBar1->maximum(), x, ProgressBar1->width());
+    SeekToSeconds(playback::SeekSeconds(ProgressBar1->maximum(), x, ProgressBar1->width()));
+}
+
+void TForm1::SeekToSeconds(double seconds) {
     // The whole 64-bit offset, so that long recordings seek past 3 h 22 min.
-    BASS_ChannelSetPosition(song, BASS_ChannelSeconds2Bytes(song, s), BASS_POS_BYTE);
+    if (BASS_ChannelSetPosition(song, BASS_ChannelSeconds2Bytes(song, seconds), BASS_POS_BYTE))
+        ++seeks;
 }
 
 void TForm1::ProgressBar1MouseDown(int x) {
@@ -223,6 +228,10 @@ void TForm1::wireHandlers() {
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (state_listener) state_listener();
+        });
     ProgressBar1->installEventFilter(this);
     ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kelvari::app {
 
@@ -23,9 +24,16 @@ void TForm1::FormActivate() {
         }
     }
     LoadFILE();
+    playlist_loaded_ = true;
+    const QStringList handed_over = std::exchange(pending_files_, {});
     // An unreadable playlist is reported (by the application's error report)
-    // and nothing starts.
+    // and nothing starts, nor is anything added to it.
     if (failure) std::rethrow_exception(failure);
+    // Files handed over at start-up play instead of the playlist's first entry.
+    if (!handed_over.isEmpty()) {
+        OpenFiles(handed_over);
+        if (song != 0) return;
+    }
     FileGridDblClick();
 }
 

@@ -73,4 +73,23 @@ QByteArray FileUri(const QString& path) {
     return "file://" + EncodeFileName(path).toPercentEncoding("/");
 }
 
+QString FilePathFromUri(const QString& uri) {
+    // Read by hand rather than through QUrl, which turns the decoded bytes
+    // into UTF-8 text and so loses a name's bytes that are not.
+    static const QLatin1StringView kScheme("file://");
+    if (!uri.startsWith(kScheme, Qt::CaseInsensitive)) return {};
+    const QString rest = uri.mid(kScheme.size());
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash < 0) return {};
+    const QString host = rest.left(slash);
+    if (!host.isEmpty() && host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString path = rest.mid(slash);
+    const qsizetype end = path.indexOf(u'?') >= 0 ? path.indexOf(u'?') : path.indexOf(u'#');
+    if (end >= 0) path.truncate(end);
+    const QByteArray bytes = QByteArray::fromPercentEncoding(EncodeLossless(path));
+    if (bytes.contains('\0')) return {};
+    return DecodeFileName(bytes);
+}
+
 } // namespace kelvari::playlist

@@ -25,5 +25,8 @@ inline QString DecodeFileName(const QByteArray& bytes) {
 
 // A file URI for `path`, percent-encoding its bytes as they are.
 QByteArray FileUri(const QString& path);
+// The path a local file URI names, its percent-encoded bytes kept as they are;
+// empty for another scheme, another host, or no absolute path.
+QString FilePathFromUri(const QString& uri);
 
 } // namespace kelvari::playlist

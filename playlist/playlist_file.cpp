@@ -3,8 +3,10 @@
 #include "lossless_text.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -54,7 +56,19 @@ bool is_utf8(TextEncoding e) {
 } // namespace
 
 QString PlaylistPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/User.kiv");
+    return PlaylistPathFor(QCoreApplication::applicationDirPath(),
+                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString PlaylistPathFor(const QString& program_dir, const QString& data_dir) {
+    const QString name = QStringLiteral("User.kiv");
+    // A program run from its build or unpacked folder keeps its playlist
+    // beside it; an installed one, whose folder the user may not write, keeps
+    // it among the user's own data.
+    if (data_dir.isEmpty() || ::access(EncodeFileName(program_dir).constData(), W_OK) == 0)
+        return program_dir + u'/' + name;
+    QDir().mkpath(data_dir); // a failure shows when the playlist is saved
+    return data_dir + u'/' + name;
 }
 
 QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {

@@ -10,9 +10,12 @@ namespace kelvari::playlist {
 
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
-// The folder of the running program followed by "User.kiv", computed anew at
-// every call.
+// Where the playlist file lives, computed anew at every call: "User.kiv" in
+// the running program's folder when that folder is writable, otherwise in the
+// user's data folder for the program (made when missing).
 QString PlaylistPath();
+// The same choice for a program in `program_dir` with the data folder `data_dir`.
+QString PlaylistPathFor(const QString& program_dir, const QString& data_dir);
 
 // Splits raw file bytes into lines: the byte-order mark chooses the encoding
 // (and is not text); lines end at CR LF, CR or LF; text after the last line

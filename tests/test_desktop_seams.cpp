@@ -2,6 +2,7 @@
 // test's own: the call never waits for the answer, and the folder is opened
 // instead only when the call fails.
 #include "desktop_seams.h"
+#include "private_bus.h"
 #include "qt_printers.h"
 #include "window_test_support.h"
 
@@ -12,35 +13,10 @@
 #include <gtest/gtest.h>
 
 using kelvari::app::DesktopFileManager;
+using kelvari::test::PrivateBus;
 using kelvari::test::wait_for;
 
 namespace {
-
-// A private session bus: dbus-daemon, stopped when the test ends.
-class PrivateBus {
-public:
-    PrivateBus() {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-    QDBusConnection connect(const QString& name) {
-        names_ << name;
-        return QDBusConnection::connectToBus(address_, name);
-    }
-    bool ok() const { return !address_.isEmpty(); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-    QStringList names_;
-};
 
 // What a file manager offers on the bus: it records the items it was asked to show.
 class FakeFileManager1 : public QObject {

@@ -1,0 +1,80 @@
+#include "audio_folder.h"
+
+#include "lossless_text.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace kelvari::playlist {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Walk {
+    QCollator order;
+    const std::atomic<bool>* cancel;
+    std::vector<std::string> found;
+
+    bool cancelled() const { return cancel && cancel->load(); }
+
+    void folder(const fs::path& dir) {
+        struct Item {
+            fs::path path;
+            QString name;
+            bool is_folder;
+        };
+        std::vector<Item> items;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end && !cancelled(); it.increment(ec)) {
+            std::error_code type_ec;
+            // A linked folder is not entered; the entry's own type says so.
+            const bool is_folder = it->is_directory(type_ec) && !it->is_symlink(type_ec);
+            QString name = DecodeFileName(QByteArray::fromStdString(it->path().filename()));
+            if (!is_folder && !HasAudioExtension(name)) continue;
+            items.push_back({it->path(), std::move(name), is_folder});
+        }
+        std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
+            return order.compare(a.name, b.name) < 0;
+        });
+        for (const Item& item : items) {
+            if (cancelled()) return;
+            if (item.is_folder)
+                folder(item.path);
+            else
+                found.push_back(item.path.string());
+        }
+    }
+};
+
+} // namespace
+
+bool HasAudioExtension(const QString& name) {
+    static const char* const kExtensions[] = {".mp3", ".wav", ".aac", ".ac3",
+                                              ".wma", ".m4a", ".ogg"};
+    for (const char* e : kExtensions)
+        if (name.endsWith(QLatin1StringView(e), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths,
+                                       const std::atomic<bool>* cancel) {
+    Walk walk{QCollator(), cancel, {}};
+    walk.order.setNumericMode(true);
+    walk.order.setCaseSensitivity(Qt::CaseInsensitive);
+    for (const std::string& p : paths) {
+        if (walk.cancelled()) break;
+        std::error_code ec;
+        // A folder named on its own is entered even through a link.
+        if (fs::is_directory(p, ec))
+            walk.folder(p);
+        else
+            walk.found.push_back(p);
+    }
+    return std::move(walk.found);
+}
+
+} // namespace kelvari::playlist

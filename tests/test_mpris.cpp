@@ -1,0 +1,290 @@
+// The player on a session bus of the test's own, against the real window and
+// engine (SDL's dummy output): the desktop's commands change what plays and
+// what the window shows, the window's own changes are announced, and a
+// second start of the real program hands its files over and ends.
+#include "desktop_identity.h"
+#include "lossless_text.h"
+#include "main_window.h"
+#include "mpris.h"
+#include "private_bus.h"
+#include "single_instance.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using kelvari::app::kMprisName;
+using kelvari::app::kMprisPath;
+using kelvari::app::MprisService;
+using kelvari::app::TForm1;
+using kelvari::test::entry;
+using kelvari::test::fixture;
+using kelvari::test::wait_for;
+
+namespace {
+
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString uri(const std::string& path) {
+    return QString::fromLatin1(kelvari::playlist::FileUri(q(path)));
+}
+
+// What the player announced, as a desktop applet hears it.
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes; // PropertiesChanged of the Player interface
+    QList<qlonglong> seeks;
+    // The last announced value of `name`, or an invalid variant.
+    QVariant last(const QString& name) const {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+            if (it->contains(name)) return it->value(name);
+        return {};
+    }
+public slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList&) {
+        if (interface == kPlayer) changes << changed;
+    }
+    void seeked(qlonglong position) { seeks << position; }
+};
+
+class Desktop : public ::testing::Test {
+protected:
+    void start(const QStringList& lines) {
+        ASSERT_TRUE(bus_.ok());
+        kelvari::playlist::WritePlaylistFile(playlist_, lines,
+                                             kelvari::playlist::TextEncoding::Utf8);
+        form_ = std::make_unique<TForm1>(
+            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+        player_bus_ = bus_.connect("player");
+        mpris_ = std::make_unique<MprisService>(*form_, player_bus_);
+        ASSERT_TRUE(mpris_->serving());
+        client_ = bus_.connect("client");
+        ASSERT_TRUE(client_.connect(kMprisName, kMprisPath, kProperties, "PropertiesChanged",
+                                    &listener_,
+                                    SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        ASSERT_TRUE(client_.connect(kMprisName, kMprisPath, kPlayer, "Seeked", &listener_,
+                                    SLOT(seeked(qlonglong))));
+        form_->show();
+        ASSERT_TRUE(wait_for([&] { return form_->song != 0 || !boxes_.shown.empty(); }));
+    }
+    QDBusMessage call(const QString& method, const QVariantList& args = {},
+                      const QString& interface = kPlayer) {
+        QDBusMessage m = QDBusMessage::createMethodCall(kMprisName, kMprisPath, interface, method);
+        m.setArguments(args);
+        return kelvari::test::CallAndWait(client_, m);
+    }
+    QVariant get(const QString& property) {
+        const QDBusMessage reply = call("Get", {kPlayer, property}, kProperties);
+        if (reply.type() != QDBusMessage::ReplyMessage) return {};
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QVariantMap metadata() { return qdbus_cast<QVariantMap>(get("Metadata")); }
+    void set(const QString& property, const QVariant& value) {
+        call("Set", {kPlayer, property, QVariant::fromValue(QDBusVariant(value))}, kProperties);
+    }
+    double seconds() const {
+        return BASS_ChannelBytes2Seconds(form_->song, BASS_ChannelGetPosition(form_->song, 0));
+    }
+    bool play_shown() const { return form_->KivButton1->isVisibleTo(form_.get()); }
+
+    kelvari::test::PrivateBus bus_;
+    kelvari::test::TempDir dir_;
+    QString playlist_ = q(dir_.file("User.kiv"));
+    kelvari::test::RecordingBoxes boxes_;
+    std::unique_ptr<TForm1> form_;
+    QDBusConnection player_bus_{QString()};
+    QDBusConnection client_{QString()};
+    std::unique_ptr<MprisService> mpris_;
+    Listener listener_;
+};
+
+TEST_F(Desktop, CommandsGoThroughTheWindowsHandlers) {
+    start({entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.wav"), "00:03")});
+    ASSERT_EQ(get("PlaybackStatus"), "Playing");
+
+    call("PlayPause");
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PAUSED);
+    EXPECT_TRUE(play_shown());
+    EXPECT_EQ(get("PlaybackStatus"), "Paused");
+    call("PlayPause");
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_FALSE(play_shown());
+
+    EXPECT_EQ(get("CanGoNext"), true);
+    call("Next");
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    QVariantMap m = metadata();
+    EXPECT_EQ(m.value("xesam:url"), uri(fixture("tone.wav")));
+    EXPECT_EQ(m.value("xesam:title"), "tone");
+    EXPECT_EQ(m.value("mpris:length").toLongLong(), 3'000'000);
+    EXPECT_EQ(get("CanGoNext"), false);
+    call("Previous");
+    EXPECT_EQ(form_->Sone_index, 0);
+    m = metadata();
+    EXPECT_EQ(m.value("xesam:url"), uri(fixture("tone10.wav")));
+    const auto track = m.value("mpris:trackid").value<QDBusObjectPath>();
+
+    // Seeking: by an offset, to a place in the track, and not for another track.
+    call("Seek", {qlonglong(4'000'000)});
+    EXPECT_NEAR(seconds(), 4.0, 0.3);
+    ASSERT_TRUE(wait_for([&] { return !listener_.seeks.isEmpty(); }));
+    EXPECT_NEAR(double(listener_.seeks.last()) / 1e6, 4.0, 0.3);
+    EXPECT_NEAR(get("Position").toLongLong() / 1e6, 4.0, 0.3);
+    call("SetPosition", {QVariant::fromValue(track), qlonglong(7'500'000)});
+    EXPECT_NEAR(seconds(), 7.5, 0.3);
+    call("SetPosition",
+         {QVariant::fromValue(QDBusObjectPath("/some/other/track")), qlonglong(1'000'000)});
+    call("SetPosition", {QVariant::fromValue(track), qlonglong(11'000'000)}); // past the end
+    EXPECT_NEAR(seconds(), 7.5, 0.3);
+    // Ten seconds on from 7.5 s is past the end: the next track.
+    call("Seek", {qlonglong(10'000'000)});
+    EXPECT_EQ(form_->Sone_index, 1);
+
+    // Stop: paused at the start, and Play begins the track again.
+    QTest::qWait(300);
+    call("Stop");
+    EXPECT_EQ(get("PlaybackStatus"), "Stopped");
+    EXPECT_TRUE(play_shown());
+    EXPECT_LT(seconds(), 0.05);
+    call("Play");
+    EXPECT_EQ(get("PlaybackStatus"), "Playing");
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(Desktop, OpenUriAddsAndPlaysAFileOrAnswersWithAnError) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    const QStringList before = form_->FileList;
+    for (const QString& bad :
+         {QStringLiteral("http://example.org/a.mp3"), uri(fixture("empty.mp3")),
+          uri(fixture("bad_codec.wav")), uri(dir_.file("missing.ogg")),
+          QStringLiteral("file://otherhost/music/a.mp3")}) {
+        SCOPED_TRACE(bad.toStdString());
+        const QDBusMessage reply = call("OpenUri", {bad});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+        EXPECT_EQ(form_->FileList, before);
+        EXPECT_EQ(form_->sone_namepath, q(fixture("tone10.wav")));
+    }
+
+    const QDBusMessage reply = call("OpenUri", {uri(fixture("tone.ogg"))});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    const QStringList expected = {entry(fixture("tone10.wav"), "00:10"),
+                                  entry(fixture("tone.ogg"), "00:03")};
+    EXPECT_EQ(form_->FileList, expected);
+    kelvari::playlist::TextEncoding e;
+    EXPECT_EQ(kelvari::playlist::ReadPlaylistFile(playlist_, e), expected);
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(metadata().value("xesam:url"), uri(fixture("tone.ogg")));
+    EXPECT_TRUE(boxes_.shown.empty()); // the caller got the answer; no message boxes
+}
+
+TEST_F(Desktop, TheWindowsOwnChangesAreAnnounced) {
+    start({entry(fixture("short.wav"), "00:00"), entry(fixture("tone10.wav"), "00:10")});
+    // The end of a track: the next one's metadata.
+    ASSERT_TRUE(wait_for([&] {
+        return qdbus_cast<QVariantMap>(listener_.last("Metadata")).value("xesam:url") ==
+               uri(fixture("tone10.wav"));
+    }));
+    ASSERT_TRUE(wait_for([&] { return form_->ProgressBar1->maximum() == 10; }));
+    // A click on the pause button.
+    listener_.changes.clear();
+    QTest::mouseClick(form_->KivButton2, Qt::LeftButton, {}, QPoint(16, 16));
+    ASSERT_TRUE(wait_for([&] { return listener_.last("PlaybackStatus").isValid(); }));
+    EXPECT_EQ(listener_.last("PlaybackStatus"), "Paused");
+    // A seek on the bar.
+    const QPoint middle(form_->ProgressBar1->width() / 2, 5);
+    QTest::mousePress(form_->ProgressBar1, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(form_->ProgressBar1, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(wait_for([&] { return !listener_.seeks.isEmpty(); }));
+    EXPECT_NEAR(double(listener_.seeks.last()) / 1e6, 5.0, 0.6);
+    // The check boxes.
+    QTest::mouseClick(form_->CheckBox2, Qt::LeftButton, {}, QPoint(5, 8));
+    ASSERT_TRUE(wait_for([&] { return listener_.last("Shuffle").isValid(); }));
+    EXPECT_EQ(listener_.last("Shuffle"), true);
+}
+
+TEST_F(Desktop, LoopStatusAndShuffleFollowTheCheckBoxesBothWays) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    struct Case {
+        const char* set;
+        bool repeat_one, repeat_all;
+    };
+    for (const Case& c :
+         {Case{"Track", true, false}, Case{"Playlist", false, true}, Case{"None", false, false},
+          Case{"Playlist", false, true}, Case{"Sometimes", false, true}}) {
+        SCOPED_TRACE(c.set);
+        set("LoopStatus", QString::fromLatin1(c.set));
+        EXPECT_EQ(form_->CheckBox1->isChecked(), c.repeat_one);
+        EXPECT_EQ(form_->CheckBox3->isChecked(), c.repeat_all);
+    }
+    EXPECT_EQ(get("LoopStatus"), "Playlist");
+    form_->CheckBox1->click(); // repeat one wins when a track ends
+    EXPECT_EQ(get("LoopStatus"), "Track");
+    form_->CheckBox1->click();
+    form_->CheckBox3->click();
+    EXPECT_EQ(get("LoopStatus"), "None");
+
+    set("Shuffle", true);
+    EXPECT_TRUE(form_->CheckBox2->isChecked());
+    form_->CheckBox2->click();
+    EXPECT_EQ(get("Shuffle"), false);
+    ASSERT_TRUE(wait_for([&] { return listener_.last("Shuffle") == false; }));
+}
+
+TEST_F(Desktop, ASecondStartHandsItsFilesOverAndEnds) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    kelvari::app::ApplicationService instance;
+    ASSERT_EQ(kelvari::app::ClaimInstance(player_bus_, instance), kelvari::app::Instance::First);
+    kelvari::app::AttachWindow(instance, *form_);
+
+    const auto second_start = [&](const QStringList& args) {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(QString::fromLatin1(KELVARI_FIXTURE_DIR));
+        second.start(QString::fromLatin1(KELVARI_BINARY), args);
+        EXPECT_TRUE(wait_for([&] { return second.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    };
+    // A file named relative to where the second start was made.
+    second_start({"tone.ogg"});
+    ASSERT_TRUE(wait_for([&] { return form_->sone_namepath == q(fixture("tone.ogg")); }));
+    EXPECT_EQ(form_->FileList, (QStringList{entry(fixture("tone10.wav"), "00:10"),
+                                            entry(fixture("tone.ogg"), "00:03")}));
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+
+    // Without files, it only brings the window forward.
+    form_->showMinimized();
+    ASSERT_TRUE(form_->isMinimized());
+    second_start({});
+    EXPECT_TRUE(wait_for([&] { return !form_->isMinimized(); }));
+    EXPECT_EQ(form_->FileList.size(), 2);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+} // namespace
+
+#include "test_mpris.moc"
