@@ -16,9 +16,9 @@ PACKAGES=(
   build-essential cmake pkg-config git clang-format
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsdl2-dev libfftw3-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wqy-microhei
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon
+  ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

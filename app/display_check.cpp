@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace kelvari::app {
@@ -36,9 +35,8 @@ void on_message(QtMsgType type, const QMessageLogContext& context, const QString
         std::fflush(stderr);
         std::_Exit(1);
     }
-    const char* category = context.category ? context.category : "";
-    if (held && std::strncmp(category, "qt.qpa", 6) == 0) {
-        held->append({type, QString::fromLatin1(category), text});
+    if (held) {
+        held->append({type, QString::fromLatin1(context.category ? context.category : ""), text});
         return;
     }
     if (previous_handler)

@@ -11,10 +11,11 @@ namespace kelvari::app {
 inline const QString kNoDisplay =
     QStringLiteral("Kelvari needs a desktop session: no display found");
 
-// While one lives, the toolkit's messages about its display plugins are held
-// back, and its giving up becomes kNoDisplay (and a word on what the
-// environment lacks) on standard error and exit status 1. When it goes,
-// the messages held back are passed on.
+// While one lives (around the application's construction, when the toolkit
+// reaches for a display), the toolkit's messages are held back, and its
+// giving up becomes kNoDisplay (and a word on what the environment lacks) on
+// standard error and exit status 1. When it goes, the messages held back are
+// passed on.
 class DisplayCheck {
 public:
     DisplayCheck();

@@ -64,8 +64,8 @@ void TForm1::buildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(757, 585);
     QIcon icon;
-    icon.addFile(resources::path("kelvari-16.png"), QSize(16, 16));
-    icon.addFile(resources::path("kelvari-32.png"), QSize(32, 32));
+    for (int size : {16, 32})
+        icon.addFile(QStringLiteral(":/kelvari-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));

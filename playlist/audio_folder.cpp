@@ -3,6 +3,7 @@
 #include "lossless_text.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,7 +63,12 @@ bool HasAudioExtension(const QString& name) {
 
 std::vector<std::string> ExpandFolders(const std::vector<std::string>& paths,
                                        const std::atomic<bool>* cancel) {
-    Walk walk{QCollator(), cancel, {}};
+    // The user's own order of names; in the C locale Qt would compare code
+    // points, which puts "10" before "2" and "B" before "a", so a neutral
+    // collation stands in.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    Walk walk{QCollator(locale), cancel, {}};
     walk.order.setNumericMode(true);
     walk.order.setCaseSensitivity(Qt::CaseInsensitive);
     for (const std::string& p : paths) {

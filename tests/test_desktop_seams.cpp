@@ -1,7 +1,9 @@
 // Showing a file in the desktop's file manager over D-Bus, on a bus of the
 // test's own: the call never waits for the answer, and the folder is opened
 // instead only when the call fails.
+#include "command_line.h"
 #include "desktop_seams.h"
+#include "display_check.h"
 #include "private_bus.h"
 #include "qt_printers.h"
 #include "window_test_support.h"
@@ -63,6 +65,28 @@ TEST(DesktopFileManager, AsksTheFileManagerWithoutWaitingAndFallsBackOnlyOnFailu
     EXPECT_EQ(manager.shown, QStringList{"file:///music/b.mp3"});
     QTest::qWait(200); // the reply is handled too
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(CommandLine, ArgumentsBecomeAbsolutePathsWithTheirBytes) {
+    const QString here = QStringLiteral("/home/u/Music");
+    const QString latin = QString("/home/u/Music/caf") + QChar(0xDCE9) + ".mp3";
+    const QStringList paths =
+        kelvari::app::PathsFromArguments({"song.mp3", "../other/./b.ogg", "/abs/c.wav", "--", "--",
+                                          "caf\xE9.mp3", "file:///x/a%20b.mp3", "", "Album/"},
+                                         here);
+    EXPECT_EQ(paths, (QStringList{"/home/u/Music/song.mp3", "/home/u/other/b.ogg", "/abs/c.wav",
+                                  "/home/u/Music/--", latin, "/x/a b.mp3", "/home/u/Music/Album"}));
+}
+
+TEST(DisplayCheck, TheLineNamesWhatIsMissing) {
+    using kelvari::app::NoDisplayMessage;
+    EXPECT_EQ(NoDisplayMessage("", true), "Kelvari needs a desktop session: no display found");
+    EXPECT_EQ(NoDisplayMessage("", false), "Kelvari needs a desktop session: no display found");
+    EXPECT_EQ(NoDisplayMessage("wayland-0", true),
+              "Kelvari needs a desktop session: no display found");
+    EXPECT_EQ(NoDisplayMessage("wayland-0", false),
+              "Kelvari needs a desktop session: no display found (the Wayland display wayland-0 "
+              "needs Qt's Wayland plugin: install qt6-wayland)");
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using kelvari::app::kMprisName;
 using kelvari::app::kMprisPath;
@@ -64,7 +66,9 @@ public slots:
 
 class Desktop : public ::testing::Test {
 protected:
-    void start(const QStringList& lines) {
+    // Starts the window on a playlist file holding `lines`, with `files`
+    // handed to it as from its command line.
+    void start(const QStringList& lines, const QStringList& files = {}) {
         ASSERT_TRUE(bus_.ok());
         kelvari::playlist::WritePlaylistFile(playlist_, lines,
                                              kelvari::playlist::TextEncoding::Utf8);
@@ -79,6 +83,7 @@ protected:
                                     SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
         ASSERT_TRUE(client_.connect(kMprisName, kMprisPath, kPlayer, "Seeked", &listener_,
                                     SLOT(seeked(qlonglong))));
+        form_->OpenFiles(files);
         form_->show();
         ASSERT_TRUE(wait_for([&] { return form_->song != 0 || !boxes_.shown.empty(); }));
     }
@@ -248,6 +253,36 @@ TEST_F(Desktop, LoopStatusAndShuffleFollowTheCheckBoxesBothWays) {
     form_->CheckBox2->click();
     EXPECT_EQ(get("Shuffle"), false);
     ASSERT_TRUE(wait_for([&] { return listener_.last("Shuffle") == false; }));
+}
+
+TEST_F(Desktop, FilesFromTheCommandLineAreAddedAndTheFirstPlays) {
+    kelvari::test::TempDir music;
+    std::filesystem::create_directories(music.file("album/cd 2"));
+    for (const char* name : {"album/10.wav", "album/cd 2/1.ogg", "album/2.mp3"})
+        std::filesystem::copy_file(
+            fixture(std::string("tone") + std::filesystem::path(name).extension().string()),
+            music.file(name));
+    std::filesystem::copy_file(fixture("empty.mp3"), music.file("album/broken.mp3"));
+    std::ofstream(music.file("album/cover.jpg")) << "not audio";
+
+    // The playlist already holds the first file named, so that one plays
+    // from its place; the folder's audio files follow in name order.
+    start({entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.wav"), "00:03")},
+          {q(fixture("tone.wav")), q(music.file("album")), q(dir_.file("missing.mp3"))});
+    EXPECT_EQ(form_->FileList, (QStringList{entry(fixture("tone10.wav"), "00:10"),
+                                            entry(fixture("tone.wav"), "00:03"),
+                                            entry(music.file("album/2.mp3"), "00:03"),
+                                            entry(music.file("album/10.wav"), "00:03"),
+                                            entry(music.file("album/cd 2/1.ogg"), "00:03")}));
+    kelvari::playlist::TextEncoding e;
+    EXPECT_EQ(kelvari::playlist::ReadPlaylistFile(playlist_, e), form_->FileList);
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    EXPECT_EQ(form_->sone_namepath, q(fixture("tone.wav")));
+    EXPECT_EQ(form_->tracks_opened, 1); // the playlist's own first entry never started
+    EXPECT_EQ(boxes_.shown, (std::vector<std::pair<QString, QString>>{
+                                {"plain", "2个文件打开失败，可能是不支持的歌曲格式！"},
+                                {"plain", "1个文件已存在于播放列表中，不能重复导入！"}}));
 }
 
 TEST_F(Desktop, ASecondStartHandsItsFilesOverAndEnds) {

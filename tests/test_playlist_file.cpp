@@ -140,6 +140,43 @@ TEST(LosslessText, AnyBytesComeBackAsTheyWere) {
     EXPECT_EQ(EncodePlaylist(lines, e), file);
 }
 
+TEST(LosslessText, FileUrisNameTheirPathsBytesAndNothingElse) {
+    const QString latin = QString("/m/caf") + QChar(0xDCE9) + " #1?.mp3";
+    EXPECT_EQ(FileUri(latin), "file:///m/caf%E9%20%231%3F.mp3");
+    EXPECT_EQ(FilePathFromUri(QString::fromLatin1(FileUri(latin))), latin);
+    const struct {
+        const char* uri;
+        QString path;
+    } cases[] = {
+        {"file:///music/a%20b.mp3", "/music/a b.mp3"},
+        {"FILE://localhost/music/x.ogg", "/music/x.ogg"},
+        {"file:///music/%E4%B9%90.mp3", QString::fromUtf8("/music/乐.mp3")},
+        {"file:///music/a.mp3#part", "/music/a.mp3"},
+        {"file://otherhost/music/a.mp3", ""},
+        {"http://example.org/a.mp3", ""},
+        {"file:music/a.mp3", ""},
+        {"/music/a.mp3", ""},
+        {"file:///music/a%00b.mp3", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilePathFromUri(QString::fromUtf8(c.uri)), c.path) << c.uri;
+}
+
+TEST(PlaylistFile, ARunnableFolderKeepsItsPlaylistBesideTheProgram) {
+    kelvari::test::TempDir dir;
+    const QString program = QString::fromStdString(dir.file("bin"));
+    const QString data = QString::fromStdString(dir.file("data/kelvari"));
+    QDir().mkpath(program);
+    EXPECT_EQ(PlaylistPathFor(program, data), program + "/User.kiv");
+    EXPECT_FALSE(QFileInfo::exists(data)); // nothing made that is not needed
+    // A folder nobody may write (here: one that is not there) sends it to
+    // the data folder, which is made.
+    EXPECT_EQ(PlaylistPathFor(program + "/gone", data), data + "/User.kiv");
+    EXPECT_TRUE(QFileInfo(data).isDir());
+    // Without a data folder it stays where it was.
+    EXPECT_EQ(PlaylistPathFor(program + "/gone", QString()), program + "/gone/User.kiv");
+}
+
 TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
     QStringList lines = {"a|1|/a", "b|2|/gone", "not an entry", "c|3|/c", "d|4|/gone"};
     const auto rows = RebuildPlaylistView(lines, [](const QString& p) { return p != "/gone"; });

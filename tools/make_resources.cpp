@@ -1,5 +1,6 @@
 // Draws the program's pictures and writes them under resources/: the six
-// 16 x 16 playlist icons, the four 128 x 32 button strips and the window icon.
+// 16 x 16 playlist icons, the four 128 x 32 button strips, the program's icon
+// in every size the desktop asks for, the tile strip and the logo.
 // Run by hand after a change here; its output is committed.
 //
 //   build/tools/make_resources resources
@@ -58,6 +59,17 @@ QImage icon(const std::function<void(QPainter&)>& draw) {
     return img;
 }
 
+// The program's icon on a 32 x 32 design grid: a golden wave.
+QPolygonF icon_wave() {
+    QPolygonF wave;
+    // Fine enough to stay smooth at 256 pixels.
+    for (int i = 0; i <= 120; ++i) {
+        const double t = i / 120.0;
+        wave << QPointF(1 + 30 * t, 16 - 12 * std::sin(t * 2 * M_PI * 1.5) * std::sin(t * M_PI));
+    }
+    return wave;
+}
+
 QImage window_icon(int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -67,15 +79,31 @@ QImage window_icon(int size) {
     QLinearGradient gold(0, 0, 0, 32);
     gold.setColorAt(0, QColor(0xFF, 0xC8, 0x3C));
     gold.setColorAt(1, QColor(0xE0, 0x78, 0x10));
-    QPainterPath wave;
-    for (int x = 0; x <= 30; ++x) {
-        const double t = x / 30.0;
-        const double y = 16 - 12 * std::sin(t * 2 * M_PI * 1.5) * std::sin(t * M_PI);
-        x == 0 ? wave.moveTo(1 + x, y) : wave.lineTo(1 + x, y);
-    }
     p.setPen(QPen(QBrush(gold), size <= 16 ? 3.5 : 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(wave);
+    p.drawPolyline(icon_wave());
     return img;
+}
+
+// The same icon drawn as SVG, for the desktop's scalable icons.
+QByteArray window_icon_svg() {
+    QByteArray d;
+    for (const QPointF& point : icon_wave())
+        d += (d.isEmpty() ? "M" : " L") + QByteArray::number(point.x(), 'f', 3) + ' ' +
+             QByteArray::number(point.y(), 'f', 3);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+           "viewBox=\"0 0 32 32\">\n"
+           "  <defs>\n"
+           "    <linearGradient id=\"gold\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"32\" "
+           "gradientUnits=\"userSpaceOnUse\">\n"
+           "      <stop offset=\"0\" stop-color=\"#ffc83c\"/>\n"
+           "      <stop offset=\"1\" stop-color=\"#e07810\"/>\n"
+           "    </linearGradient>\n"
+           "  </defs>\n"
+           "  <path d=\"" +
+           d +
+           "\" fill=\"none\" stroke=\"url(#gold)\" stroke-width=\"3\" "
+           "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
+           "</svg>\n";
 }
 
 // The logo stamped on every frame: 220 x 13 pixels, the program's name in
@@ -239,9 +267,18 @@ int main(int argc, char** argv) {
                }),
                out + "/folder.png");
 
-    // The window's icon.
-    ok &= save(window_icon(16), out + "/kelvari-16.png");
-    ok &= save(window_icon(32), out + "/kelvari-32.png");
+    // The program's icon, in the desktop's icon theme layout under the
+    // program's application id.
+    const QString icons = out + "/icons/hicolor";
+    const QString name = QStringLiteral("/apps/io.github.kelvari.Kelvari");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = icons + QStringLiteral("/%1x%1").arg(size);
+        QDir().mkpath(folder + "/apps");
+        ok &= save(window_icon(size), folder + name + ".png");
+    }
+    QDir().mkpath(icons + "/scalable/apps");
+    QFile svg(icons + "/scalable" + name + ".svg");
+    ok &= svg.open(QIODevice::WriteOnly) && svg.write(window_icon_svg()) > 0;
 
     // The colour-rhythm scene's tiles.
     ok &= save(tile_strip(), out + "/tiles.png");

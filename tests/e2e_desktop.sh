@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The real program as the desktop meets it, judged by what it wrote and said:
+#  - started with no display at all, or only a Wayland one that is not there:
+#    one line on standard error and exit status 1;
+#  - with no session bus: it says so once, and still adds and plays the file
+#    it was given;
+#  - after a player was killed outright, the next start serves the session;
+#  - installed with `cmake --install`: a valid .desktop file and the icons,
+#    and an installed program whose folder the user cannot write keeps its
+#    playlist in the user's data folder.
+#   e2e_desktop.sh KELVARI_BINARY BUILD_DIR FIXTURE_DIR
+set -euo pipefail
+program="$1" build="$2" fixtures="$3"
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Polls a command for up to 20 s.
+wait_for() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; return 1; }
+
+quiet_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE
+           XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy)
+
+# 1. No display.
+for wayland in "" "wayland-nowhere"; do
+  set +e
+  if [ -n "$wayland" ]; then
+    timeout 20 "${quiet_env[@]}" WAYLAND_DISPLAY="$wayland" "$program" 2>"$work/err" >/dev/null
+  else
+    timeout 20 "${quiet_env[@]}" "$program" 2>"$work/err" >/dev/null
+  fi
+  status=$?
+  set -e
+  [ "$status" = 1 ] || fail "no display ($wayland): exit status $status"
+  [ "$(cat "$work/err")" = "Kelvari needs a desktop session: no display found" ] ||
+    { cat "$work/err"; fail "no display ($wayland): wrong message"; }
+done
+echo "no display: one line, status 1"
+
+# 2. No session bus: a copy of the program in a folder of its own, so its
+# playlist lands there.
+mkdir "$work/alone"
+cp "$program" "$work/alone/kelvari"
+"${quiet_env[@]}" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+  "$work/alone/kelvari" "$fixtures/tone.wav" 2>"$work/alone.err" >/dev/null &
+pids+=($!)
+wait_for grep -q "tone.wav" "$work/alone/User.kiv" 2>/dev/null || fail "no bus: nothing added"
+kill "${pids[-1]}"
+[ "$(grep -c "no session bus" "$work/alone.err")" = 1 ] ||
+  { cat "$work/alone.err"; fail "no bus: not said once"; }
+echo "no session bus: said once, the file was added"
+
+# 3. A player killed outright leaves nothing that stops the next one.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+pids+=("$(cat "$work/bus.pid")")
+bus_env=("${quiet_env[@]}" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus")")
+owned() {
+  "${bus_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q "boolean true"
+}
+not_owned() { ! owned "$1"; }
+for player in first second; do
+  mkdir "$work/$player"
+  cp "$program" "$work/$player/kelvari"
+  "${bus_env[@]}" "$work/$player/kelvari" "$fixtures/tone.wav" >"$work/$player.log" 2>&1 &
+  pids+=($!)
+  wait_for owned org.mpris.MediaPlayer2.kelvari || { cat "$work/$player.log"; fail "$player: not on the bus"; }
+  wait_for grep -q "tone.wav" "$work/$player/User.kiv" 2>/dev/null || fail "$player: nothing added"
+  kill -0 "${pids[-1]}" || fail "$player: ended"
+  if [ "$player" = first ]; then
+    { kill -KILL "${pids[-1]}" && wait "${pids[-1]}"; } 2>/dev/null || true
+    wait_for not_owned io.github.kelvari.Kelvari || fail "the killed player's name stays"
+  fi
+done
+echo "after a killed player, the next start serves the session"
+
+# 4. Installation.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+desktop="$prefix/share/applications/io.github.kelvari.Kelvari.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+[ -x "$prefix/bin/kelvari" ] || fail "no program installed"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/io.github.kelvari.Kelvari.png"
+  # A PNG's width and height are the big-endian words at bytes 16 and 20.
+  dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+  [ "$dims" = "${size}x${size}" ] || fail "icon $size is $dims"
+done
+grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/io.github.kelvari.Kelvari.svg" || fail "no scalable icon"
+
+# The installed program run by somebody who cannot write its folder.
+chmod -R a+rX "$prefix"
+mkdir -m 777 "$work/data" "$work/home"
+cp "$fixtures/tone.wav" "$work/song.wav" && chmod a+r "$work/song.wav"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod 555 "$prefix/bin"
+fi
+"${as_user[@]}" "${quiet_env[@]}" QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_DATA_HOME="$work/data" \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$prefix/bin/kelvari" "$work/song.wav" \
+  >"$work/installed.log" 2>&1 &
+pids+=($!)
+wait_for grep -q "song.wav" "$work/data/kelvari/User.kiv" 2>/dev/null ||
+  { cat "$work/installed.log"; ls -R "$work/data"; fail "installed: no playlist in the data folder"; }
+[ ! -e "$prefix/bin/User.kiv" ] || fail "installed: a playlist beside the program"
+echo "installed: .desktop valid, icons in place, playlist in the user's data folder"
