@@ -18,7 +18,7 @@ PACKAGES=(
   libsdl2-dev libfftw3-dev
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils
+  ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

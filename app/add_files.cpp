@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace kelvari::app {
 namespace {
@@ -89,7 +90,14 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     for (const QString& path : paths)
         narrow.push_back(playlist::EncodeFileName(path).toStdString());
     MeasureJob job(std::move(narrow), expand_folders);
+    adding_ = true;
     waitForMeasuring(job);
+    adding_ = false;
+    // What was handed over meanwhile is added next, once this add is done.
+    if (playlist_loaded_ && !pending_files_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            runGuarded([this] { OpenFiles(std::exchange(pending_files_, {})); });
+        });
 
     // A cancelled add keeps the files measured before it, each one whole.
     QString first_line;
@@ -131,8 +139,9 @@ void TForm1::ReportAdd(const AddResult& result) {
 
 std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, bool report) {
     // Files handed over before the playlist has been read wait for it, so
-    // that they join the playlist rather than a list about to be replaced.
-    if (!playlist_loaded_) {
+    // that they join the playlist rather than a list about to be replaced;
+    // files handed over while an add is measuring wait for that add.
+    if (!playlist_loaded_ || adding_) {
         pending_files_ << paths;
         return std::nullopt;
     }

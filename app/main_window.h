@@ -200,7 +200,8 @@ private:
     void seekTo(int x);
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
-    QStringList pending_files_; // handed over before the playlist was read
+    bool adding_ = false;       // an add is measuring its files
+    QStringList pending_files_; // handed over before the playlist was read or during an add
     std::optional<playback::AdvanceSearch> advance_;
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;

@@ -5,6 +5,7 @@
 #  - with no session bus: it says so once, and still adds and plays the file
 #    it was given;
 #  - after a player was killed outright, the next start serves the session;
+#  - on a Wayland display alone (a headless weston), it runs natively;
 #  - installed with `cmake --install`: a valid .desktop file and the icons,
 #    and an installed program whose folder the user cannot write keeps its
 #    playlist in the user's data folder.
@@ -76,7 +77,25 @@ for player in first second; do
 done
 echo "after a killed player, the next start serves the session"
 
-# 4. Installation.
+# 4. A Wayland session with no X server beside it.
+mkdir -m 700 "$work/wayland"
+XDG_RUNTIME_DIR="$work/wayland" weston --backend=headless-backend.so --socket=wayland-kelvari \
+  --no-config >"$work/weston.log" 2>&1 &
+pids+=($!)
+wait_for test -S "$work/wayland/wayland-kelvari" || { cat "$work/weston.log"; fail "weston did not start"; }
+mkdir "$work/native"
+cp "$program" "$work/native/kelvari"
+"${quiet_env[@]}" XDG_RUNTIME_DIR="$work/wayland" WAYLAND_DISPLAY=wayland-kelvari XDG_SESSION_TYPE=wayland \
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" "$work/native/kelvari" "$fixtures/tone.wav" \
+  >"$work/native.log" 2>&1 &
+pids+=($!)
+wait_for grep -q "tone.wav" "$work/native/User.kiv" 2>/dev/null ||
+  { cat "$work/native.log"; fail "Wayland: nothing added"; }
+sleep 0.5
+kill -0 "${pids[-1]}" || { cat "$work/native.log"; fail "Wayland: the player ended"; }
+echo "Wayland alone: the player runs"
+
+# 5. Installation.
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 desktop="$prefix/share/applications/io.github.kelvari.Kelvari.desktop"

@@ -17,6 +17,7 @@
 #include <QDBusVariant>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,6 +172,10 @@ TEST_F(Desktop, CommandsGoThroughTheWindowsHandlers) {
     EXPECT_EQ(get("PlaybackStatus"), "Playing");
     EXPECT_EQ(form_->Sone_index, 1);
     EXPECT_TRUE(boxes_.shown.empty());
+
+    // The root interface: Quit closes the window.
+    call("Quit", {}, "org.mpris.MediaPlayer2");
+    EXPECT_TRUE(wait_for([&] { return !form_->isVisible(); }));
 }
 
 TEST_F(Desktop, OpenUriAddsAndPlaysAFileOrAnswersWithAnError) {
@@ -283,6 +288,33 @@ TEST_F(Desktop, FilesFromTheCommandLineAreAddedAndTheFirstPlays) {
     EXPECT_EQ(boxes_.shown, (std::vector<std::pair<QString, QString>>{
                                 {"plain", "2个文件打开失败，可能是不支持的歌曲格式！"},
                                 {"plain", "1个文件已存在于播放列表中，不能重复导入！"}}));
+}
+
+TEST_F(Desktop, FilesHandedOverDuringAnAddWaitForIt) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    // Files of zeros that take the engine its whole bound (about 200 ms) each.
+    QStringList slow_add;
+    for (int i = 0; i < 3; ++i) {
+        const auto slow = dir_.file("slow" + std::to_string(i) + ".mp3");
+        std::ofstream(slow).close();
+        std::filesystem::resize_file(slow, std::uintmax_t(1) << 31);
+        slow_add << q(slow);
+    }
+    slow_add << q(fixture("tone.wav"));
+    bool held = false;
+    QTimer::singleShot(100, form_.get(), [&] {
+        held = !form_->OpenFiles({q(fixture("tone.ogg"))}, false).has_value();
+    });
+    const auto first = form_->OpenFiles(slow_add, false);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(held);
+    EXPECT_EQ(first->failures, 3);
+    EXPECT_EQ(form_->sone_namepath, q(fixture("tone.wav")));
+    // Then the file handed over meanwhile joins the list after it, and plays.
+    ASSERT_TRUE(wait_for([&] { return form_->sone_namepath == q(fixture("tone.ogg")); }));
+    EXPECT_EQ(form_->FileList, (QStringList{entry(fixture("tone10.wav"), "00:10"),
+                                            entry(fixture("tone.wav"), "00:03"),
+                                            entry(fixture("tone.ogg"), "00:03")}));
 }
 
 TEST_F(Desktop, ASecondStartHandsItsFilesOverAndEnds) {
