@@ -66,8 +66,7 @@ void TForm1::Button7Click() {
     BASS_ChannelPause(song);
     Timer1.stop();
     startIdleFade();
-    KivButton1->show();
-    KivButton2->hide();
+    showPlayButton(true);
     ProgressBar1->setValue(0);
     Label1->setText(QStringLiteral("00:00 / 00:00"));
     label_seconds_ = -1; // the next frame writes the label afresh
@@ -95,6 +94,23 @@ void TForm1::Button9Click() {
     FileList.swapItemsAt(i, i + 1);
     commitPlaylist(before);
     selectGridRow(i + 2);
+}
+
+void TForm1::MoveEntry(int from, int to) {
+    if (from < 0 || to < 0 || from >= FileList.size() || to >= FileList.size()) return;
+    if (from != to) {
+        const QStringList before = FileList;
+        FileList.move(from, to);
+        commitPlaylist(before);
+        // The playing track is not touched; its number follows it.
+        if (Sone_index == from)
+            Sone_index = to;
+        else if (from < Sone_index && Sone_index <= to)
+            --Sone_index;
+        else if (to <= Sone_index && Sone_index < from)
+            ++Sone_index;
+    }
+    selectGridRow(to + 1);
 }
 
 void TForm1::Button10Click() {

@@ -1,6 +1,7 @@
 // The main window's controls in their fixed places, sizes, texts and settings.
 #include "main_window.h"
 
+#include "playlist_grid.h"
 #include "resources.h"
 
 #include <QHeaderView>
@@ -27,6 +28,13 @@ public:
     }
 };
 
+// Where the picture `name` is drawn at twice its size ("play@2x.bmp").
+QString sharp_path(const char* name) {
+    QString path = resources::path(name);
+    path.insert(path.lastIndexOf(u'.'), QStringLiteral("@2x"));
+    return path;
+}
+
 template <typename W> W* place(W* widget, int left, int top, int width, int height) {
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -43,7 +51,12 @@ QCheckBox* check(QWidget* parent, const char* text, int left, int width) {
 QPushButton* icon_button(QWidget* parent, const char* hint, const char* icon, int left) {
     auto* b = place(new QPushButton(parent), left, 536, 39, 25);
     b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(QIcon(resources::path(icon)));
+    b->setAccessibleName(QString::fromUtf8(hint));
+    // The icon at twice its size too, for screens with two device pixels a point.
+    QIcon picture;
+    picture.addFile(resources::path(icon), QSize(16, 16));
+    picture.addFile(sharp_path(icon), QSize(32, 32));
+    b->setIcon(picture);
     b->setIconSize(QSize(16, 16));
     return b;
 }
@@ -51,6 +64,7 @@ QPushButton* icon_button(QWidget* parent, const char* hint, const char* icon, in
 controls::TKivButton* kiv_button(QWidget* parent, const char* strip, int left, bool fade) {
     auto* b = new controls::TKivButton(parent);
     b->SetPicture(controls::KivPicture(QImage(resources::path(strip))));
+    b->SetPicture2x(QImage(sharp_path(strip)));
     b->Setani(fade);
     b->move(left, 550);
     return b;
@@ -112,7 +126,7 @@ void TForm1::buildControls() {
     KivButton2->hide();
     KivButton4 = kiv_button(this, "next.bmp", 290, true);
 
-    FileGrid = place(new QTableWidget(1, 3, this), 515, 0, 241, 536);
+    FileGrid = place(new PlaylistGrid(1, 3, this), 515, 0, 241, 536);
     FileGrid->setHorizontalHeaderLabels(
         {QStringLiteral("序号"), QStringLiteral("歌曲名称"), QStringLiteral("时长")});
     FileGrid->verticalHeader()->hide();
@@ -149,6 +163,16 @@ void TForm1::buildControls() {
     Image1 = place(new QLabel(this), 0, 488, 512, 10);
     Image1->setPixmap(QPixmap(resources::path("tiles.png")));
     Image1->hide();
+
+    // What a screen reader calls each control that shows no text of its own.
+    KivButton3->setAccessibleName(QStringLiteral("Previous"));
+    KivButton1->setAccessibleName(QStringLiteral("Play"));
+    KivButton2->setAccessibleName(QStringLiteral("Pause"));
+    KivButton4->setAccessibleName(QStringLiteral("Next"));
+    FileGrid->setAccessibleName(QStringLiteral("播放列表"));
+    ProgressBar1->setAccessibleName(QStringLiteral("播放进度"));
+    PaintBox2->setAccessibleName(QStringLiteral("音乐画面"));
+    Label1->setAccessibleName(QStringLiteral("播放时间"));
 
     Timer1.setInterval(33);
     Timer1.setTimerType(Qt::PreciseTimer);

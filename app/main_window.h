@@ -32,6 +32,12 @@ namespace kelvari::app {
 
 class MeasureJob;
 
+// What the window says when the sound device has gone and no other opened.
+inline const QString kNoSoundDevice =
+    QStringLiteral("声音输出设备已断开，找不到其他可用的设备，播放已暂停。");
+// What a drop that held nothing to add says.
+inline const QString kNothingToDrop = QStringLiteral("拖入的内容中没有可以加入的音乐文件！");
+
 // What the window talks to that tests replace.
 struct Seams {
     MessageBoxes* boxes = nullptr;
@@ -75,6 +81,18 @@ public:
     void ProgressBar1MouseUp();
     // Moves the playing or paused track to `seconds` from its start.
     void SeekToSeconds(double seconds);
+    // Moves it `seconds` on (or back, when negative), within the track.
+    void SeekBy(double seconds);
+    // Pauses what plays, or plays (as the play button does).
+    void TogglePlayback();
+    // Moves FileList item `from` to index `to`, the others closing up behind
+    // it; the playlist is saved and shown, the moved entry selected, and the
+    // playing track plays on with Sone_index following it.
+    void MoveEntry(int from, int to);
+    // Files and folders dropped on the window: added as the add command adds
+    // them (a folder: its audio files), with its messages, or one message
+    // when there was nothing to add.
+    void DropFiles(const QStringList& paths);
     // Playlist editing.
     void Button5Click(); // add files
     // What adding files came to.
@@ -112,6 +130,10 @@ public:
     static void MySyncEnd(HSYNC handle, DWORD channel, DWORD data, void* user);
     // On the window's thread: the stream `channel` has been heard to its end.
     void TrackEnded(HSTREAM channel);
+    // The engine's report that the sound device went and no other opened.
+    static void MySyncDeviceFailed(HSYNC handle, DWORD channel, DWORD data, void* user);
+    // On the window's thread: the playing track pauses, and the window says why.
+    void DeviceFailed(HSTREAM channel);
     // Goes on with the search for the track after the one that ended.
     void continueAdvance();
     // The search for the next track is still going on.
@@ -190,6 +212,12 @@ private:
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);
     void showMissing(int k);
     void startIdleFade();
+    // Shows the play button (or the pause button) in their shared place.
+    void showPlayButton(bool play);
+    void wireKeyboard();
+    void keyPressEvent(QKeyEvent* event) override;
+    // A drag over the grid or the panel: what it carries is taken or refused.
+    bool dragEvent(QWidget* target, QEvent* event);
     // Whether anybody can see the panel: a hidden or minimised window draws
     // no pictures.
     bool panelShown() const;

@@ -52,10 +52,7 @@ void MprisService::Quit() {
 }
 
 void MprisService::PlayPause() {
-    if (playbackStatus() == QLatin1StringView("Playing"))
-        Pause();
-    else
-        Play();
+    form_.runGuarded([this] { form_.TogglePlayback(); });
 }
 
 void MprisService::Play() {

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -39,10 +40,10 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     Timer1.start();
     Timer2.stop();
     if (show_pause) {
-        KivButton2->show();
-        KivButton1->hide();
+        showPlayButton(false);
     }
     BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
+    BASS_ChannelSetSync(song, BASS_SYNC_DEV_FAIL, 0, &TForm1::MySyncDeviceFailed, this);
     return OpenResult::Opened;
 }
 
@@ -63,9 +64,34 @@ void TForm1::KivButton1Click() {
     BASS_ChannelPlay(song, 0);
     Timer1.start();
     Timer2.stop();
-    KivButton2->show();
-    KivButton1->hide();
+    showPlayButton(false);
     BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
+}
+
+void TForm1::showPlayButton(bool play) {
+    controls::TKivButton* shown = play ? KivButton1 : KivButton2;
+    controls::TKivButton* hidden = play ? KivButton2 : KivButton1;
+    // The keyboard's focus stays on the one button in that place, which now
+    // shows (and is named for) the other command.
+    const bool had_focus = hidden->hasFocus();
+    shown->show();
+    hidden->hide();
+    if (had_focus) shown->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::TogglePlayback() {
+    if (BASS_ChannelIsActive(song) == BASS_ACTIVE_PLAYING)
+        KivButton2Click();
+    else
+        KivButton1Click();
+}
+
+void TForm1::SeekBy(double seconds) {
+    if (song == 0) return;
+    const double pos =
+        BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
+    const double len = BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
+    SeekToSeconds(std::clamp(pos + seconds, 0.0, len));
 }
 
 void TForm1::startIdleFade() {
@@ -78,8 +104,7 @@ void TForm1::KivButton2Click() {
     BASS_ChannelPause(song);
     Timer1.stop();
     startIdleFade();
-    KivButton1->show();
-    KivButton2->hide();
+    showPlayButton(true);
     KivButton1->Paint();
 }
 
@@ -98,6 +123,22 @@ void TForm1::MySyncEnd(HSYNC, DWORD channel, DWORD, void* user) {
     QMetaObject::invokeMethod(
         form, [form, channel] { form->runGuarded([form, channel] { form->TrackEnded(channel); }); },
         Qt::QueuedConnection);
+}
+
+void TForm1::MySyncDeviceFailed(HSYNC, DWORD channel, DWORD, void* user) {
+    auto* form = static_cast<TForm1*>(user);
+    QMetaObject::invokeMethod(
+        form,
+        [form, channel] { form->runGuarded([form, channel] { form->DeviceFailed(channel); }); },
+        Qt::QueuedConnection);
+}
+
+void TForm1::DeviceFailed(HSTREAM channel) {
+    if (channel == 0 || channel != song) return;
+    // Nothing can be heard: the track pauses where it was heard, and plays
+    // on from there once a device is back and play is pressed.
+    if (BASS_ChannelIsActive(song) == BASS_ACTIVE_PLAYING) KivButton2Click();
+    seams_.boxes->plain(kNoSoundDevice);
 }
 
 void TForm1::TrackEnded(HSTREAM channel) {
@@ -143,8 +184,7 @@ void TForm1::continueAdvance() {
     if (next.kind == playback::Advance::EndOfList) {
         Timer1.stop();
         startIdleFade();
-        KivButton1->show();
-        KivButton2->hide();
+        showPlayButton(true);
         KivButton1->Paint();
     }
 }
@@ -194,6 +234,18 @@ void TForm1::ProgressBar1MouseUp() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((watched == PaintBox2 || watched == FileGrid->viewport()) &&
+        (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
+        return dragEvent(static_cast<QWidget*>(watched), event);
+    // The grid would take Space to select; in the player it plays and pauses.
+    if (watched == FileGrid && type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) runGuarded([this] { TogglePlayback(); });
+            return true;
+        }
+    }
     if (watched == ProgressBar1) {
         const auto x = [event] { return int(static_cast<QMouseEvent*>(event)->position().x()); };
         switch (event->type()) {
@@ -234,6 +286,15 @@ void TForm1::wireHandlers() {
         });
     ProgressBar1->installEventFilter(this);
     ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down
+    // Files dropped on the playlist or the picture, rows dragged in the playlist.
+    FileGrid->setDragEnabled(true);
+    FileGrid->setDragDropMode(QAbstractItemView::DragDrop);
+    FileGrid->setDefaultDropAction(Qt::MoveAction);
+    FileGrid->installEventFilter(this);
+    FileGrid->viewport()->installEventFilter(this);
+    PaintBox2->setAcceptDrops(true);
+    PaintBox2->installEventFilter(this);
+    wireKeyboard();
 }
 
 } // namespace kelvari::app

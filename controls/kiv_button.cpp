@@ -1,8 +1,11 @@
 #include "kiv_button.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +19,34 @@ TKivButton::TKivButton(QWidget* owner) : QWidget(owner) {
     MYTIME.setTimerType(Qt::PreciseTimer);
     connect(&MYTIME, &QTimer::timeout, this, &TKivButton::anishow);
     setAttribute(Qt::WA_Hover, false);
+    // Reached with Tab, but a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TKivButton::SetPicture2x(const QImage& strip) {
+    FPicture2x = strip.convertToFormat(QImage::Format_RGB888);
+    Paint();
+}
+
+int TKivButton::drawingScale() const {
+    const bool sharp = FPicture.isBitmap() && !FPicture2x.isNull() &&
+                       FPicture2x.width() == 2 * FPicture.width() &&
+                       FPicture2x.height() == 2 * FPicture.height();
+    return sharp && devicePixelRatioF() >= 1.5 ? 2 : 1;
+}
+
+const QImage& TKivButton::strip() const {
+    return drawingScale() == 2 ? FPicture2x : FPicture.bitmap();
+}
+
+void TKivButton::fitSurface() {
+    const int scale = drawingScale();
+    if (surface_.size() == size() * scale && int(surface_.devicePixelRatio()) == scale) return;
+    QImage grown(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    grown.setDevicePixelRatio(scale);
+    grown.fill(Qt::transparent);
+    QPainter(&grown).drawImage(0, 0, surface_);
+    surface_ = grown;
 }
 
 void TKivButton::SetPicture(const KivPicture& value) {
@@ -57,14 +88,12 @@ QImage* TKivButton::GetCanvas() {
     }
     if (!FPicture.isBitmap())
         throw std::runtime_error("Can only modify an image if it contains a bitmap");
+    FPicture2x = QImage(); // what is drawn there must show
     return &FPicture.bitmap();
 }
 
 void TKivButton::resizeEvent(QResizeEvent*) {
-    QImage grown(size(), QImage::Format_ARGB32_Premultiplied);
-    grown.fill(Qt::transparent);
-    QPainter(&grown).drawImage(0, 0, surface_);
-    surface_ = grown;
+    fitSurface();
 }
 
 void TKivButton::pictureChanged() {
@@ -76,16 +105,19 @@ void TKivButton::pictureChanged() {
 }
 
 void TKivButton::drawImage(const QImage& image) {
+    fitSurface();
     QPainter(&surface_).drawImage(0, 0, image);
     pictureChanged();
 }
 
 void TKivButton::drawFrame(int k) {
     if (!FPicture.isBitmap() || FPicture.isEmpty()) return;
-    const int w = FPicture.width() / 4;
-    const int h = FPicture.height();
+    const QImage& from = strip();
+    const int w = from.width() / 4;
     if (w <= 0) return;
-    drawImage(FPicture.bitmap().copy(k * w, 0, w, h));
+    QImage frame = from.copy(k * w, 0, w, from.height());
+    frame.setDevicePixelRatio(drawingScale());
+    drawImage(frame);
 }
 
 void TKivButton::writeText() {
@@ -108,6 +140,7 @@ void TKivButton::writeText() {
 
 void TKivButton::Paint() {
     if (!isVisible()) return;
+    fitSurface();
     surface_.fill(Qt::transparent); // the parent's background shows around the picture
     drawFrame(isEnabled() ? 0 : 3);
     writeText();
@@ -124,7 +157,36 @@ void TKivButton::paintEvent(QPaintEvent*) {
         painting_ = false;
     }
     drawn_since_paint_ = false;
-    QPainter(this).drawImage(0, 0, surface_);
+    QPainter painter(this);
+    painter.drawImage(0, 0, surface_);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void TKivButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) emit clicked();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TKivButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TKivButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TKivButton::pointerCrossed(bool entering) {
@@ -174,23 +236,28 @@ void TKivButton::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseUp(event);
 }
 
-void TKivButton::copyFromStrip(int left, QImage& into) const {
+void TKivButton::copyFromStrip(int k, QImage& into) const {
     into.fill(0);
     if (!FPicture.isBitmap()) return;
-    const QImage& strip = FPicture.bitmap();
-    const int columns = std::min(into.width(), strip.width() - left);
-    const int rows = std::min(into.height(), strip.height());
+    const QImage& from = strip();
+    const int left = k * into.width();
+    const int columns = std::min(into.width(), from.width() - left);
+    const int rows = std::min(into.height(), from.height());
     for (int y = 0; y < rows && columns > 0; ++y)
-        std::memcpy(into.scanLine(y), strip.constScanLine(y) + std::size_t(left) * 3,
+        std::memcpy(into.scanLine(y), from.constScanLine(y) + std::size_t(left) * 3,
                     std::size_t(columns) * 3);
 }
 
 void TKivButton::anishow() {
-    // The work images are only reallocated when the control's size changes.
-    if (Fbmp1.size() != size()) Fbmp1 = QImage(size(), QImage::Format_RGB888);
-    if (Fbmp2.size() != size()) Fbmp2 = QImage(size(), QImage::Format_RGB888);
+    // The work images are only reallocated when the control's size (or the
+    // screen's pixels a point) changes.
+    const int scale = drawingScale();
+    const QSize pixels = size() * scale;
+    if (Fbmp1.size() != pixels) Fbmp1 = QImage(pixels, QImage::Format_RGB888);
+    if (Fbmp2.size() != pixels) Fbmp2 = QImage(pixels, QImage::Format_RGB888);
+    Fbmp1.setDevicePixelRatio(scale);
     copyFromStrip(0, Fbmp1);
-    copyFromStrip(width(), Fbmp2);
+    copyFromStrip(1, Fbmp2);
     if (Fenter || Fleave) {
         AlphaBlend1(Table, Fbmp2, Fbmp1, std::clamp(FCount, 0, 255));
         drawImage(Fbmp1);

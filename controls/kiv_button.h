@@ -30,6 +30,13 @@ public:
 
     const KivPicture& Picture() const { return FPicture; }
     void SetPicture(const KivPicture& value);
+    // The same strip drawn at twice its size, shown instead on screens with
+    // two device pixels a point so that the button stays sharp there. Drawing
+    // into the picture (GetCanvas) sets it aside.
+    void SetPicture2x(const QImage& strip);
+    // How many device pixels a point the button draws at now: 2 with a
+    // sharper strip on such a screen, else 1.
+    int drawingScale() const;
     bool Ani() const { return FAni; }
     void Setani(bool value) { FAni = value; }
     const QString& MYText() const { return FMYText; }
@@ -74,6 +81,11 @@ protected:
     void leaveEvent(QEvent* event) override;             // CMMouseLeave
     void mousePressEvent(QMouseEvent* event) override;   // WMLButtonDown
     void mouseReleaseEvent(QMouseEvent* event) override; // WMLButtonUp
+    // From the keyboard: Tab reaches the button, which shows it has the
+    // focus; Space and Enter press it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void pointerCrossed(bool entering);
@@ -82,9 +94,15 @@ private:
     // The picture on `surface_` changed: show it at the next paint.
     void pictureChanged();
     void writeText();
-    void copyFromStrip(int left, QImage& into) const;
+    // Frame `k` of the strip in use, at the drawing scale.
+    void copyFromStrip(int k, QImage& into) const;
+    // The strip in use: the sharper one at scale 2.
+    const QImage& strip() const;
+    // surface_ at the control's size and the drawing scale.
+    void fitSurface();
 
     KivPicture FPicture;
+    QImage FPicture2x;                         // the strip at twice the size, or none
     QImage Fbmp1{0, 0, QImage::Format_RGB888}; // fade work image
     QImage Fbmp2{0, 0, QImage::Format_RGB888}; // fade source (hover frame)
     QTimer MYTIME;

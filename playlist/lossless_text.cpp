@@ -92,4 +92,16 @@ QString FilePathFromUri(const QString& uri) {
     return DecodeFileName(bytes);
 }
 
+QStringList FilePathsFromUriList(const QByteArray& list) {
+    QStringList paths;
+    for (const QByteArray& raw : list.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        // Some senders leave a name's bytes unescaped; they are kept as they are.
+        const QString path = FilePathFromUri(DecodeLossless(line));
+        if (!path.isEmpty()) paths << path;
+    }
+    return paths;
+}
+
 } // namespace kelvari::playlist

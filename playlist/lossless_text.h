@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kelvari::playlist {
@@ -28,5 +29,8 @@ QByteArray FileUri(const QString& path);
 // The path a local file URI names, its percent-encoded bytes kept as they are;
 // empty for another scheme, another host, or no absolute path.
 QString FilePathFromUri(const QString& uri);
+// The local paths a "text/uri-list" names (one URI a line, "#" lines being
+// comments), in order; other URIs are left out.
+QStringList FilePathsFromUriList(const QByteArray& list);
 
 } // namespace kelvari::playlist

@@ -1,5 +1,6 @@
 // Draws the program's pictures and writes them under resources/: the six
-// 16 x 16 playlist icons, the four 128 x 32 button strips, the program's icon
+// 16 x 16 playlist icons, the four 128 x 32 button strips (each also at twice
+// its size, for screens with two device pixels a point), the program's icon
 // in every size the desktop asks for, the tile strip and the logo.
 // Run by hand after a change here; its output is committed.
 //
@@ -19,30 +20,36 @@
 namespace {
 
 using Symbol = std::function<void(QPainter&)>; // drawn on a 32 x 32 frame in white
+// A picture drawn at `scale` times its size: 1 for ordinary screens, 2 for
+// screens with two device pixels a point.
+using Drawing = std::function<QImage(int scale)>;
 
 // Four frames of a round button: normal, hover, pressed, disabled.
-QImage button_strip(const Symbol& symbol) {
-    const QColor faces[4] = {QColor(0xF0, 0x8A, 0x1C), QColor(0xFF, 0xB8, 0x48),
-                             QColor(0x9A, 0x1E, 0x14), QColor(0x8E, 0x8E, 0x8E)};
-    QImage strip(128, 32, QImage::Format_RGB888);
-    strip.fill(QColor(0xF0, 0xF0, 0xF0)); // the window's button face around the circle
-    QPainter p(&strip);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int k = 0; k < 4; ++k) {
-        p.save();
-        p.translate(32 * k, 0);
-        QRadialGradient shade(QPointF(12, 10), 20);
-        shade.setColorAt(0, faces[k].lighter(125));
-        shade.setColorAt(1, faces[k]);
-        p.setPen(QPen(faces[k].darker(140), 1));
-        p.setBrush(shade);
-        p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        symbol(p);
-        p.restore();
-    }
-    return strip;
+Drawing button_strip(const Symbol& symbol) {
+    return [symbol](int scale) {
+        const QColor faces[4] = {QColor(0xF0, 0x8A, 0x1C), QColor(0xFF, 0xB8, 0x48),
+                                 QColor(0x9A, 0x1E, 0x14), QColor(0x8E, 0x8E, 0x8E)};
+        QImage strip(128 * scale, 32 * scale, QImage::Format_RGB888);
+        strip.fill(QColor(0xF0, 0xF0, 0xF0)); // the window's button face around the circle
+        QPainter p(&strip);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (scale != 1) p.scale(scale, scale);
+        for (int k = 0; k < 4; ++k) {
+            p.save();
+            p.translate(32 * k, 0);
+            QRadialGradient shade(QPointF(12, 10), 20);
+            shade.setColorAt(0, faces[k].lighter(125));
+            shade.setColorAt(1, faces[k]);
+            p.setPen(QPen(faces[k].darker(140), 1));
+            p.setBrush(shade);
+            p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            symbol(p);
+            p.restore();
+        }
+        return strip;
+    };
 }
 
 void triangle(QPainter& p, double x0, double x1, double y_mid, double half) {
@@ -50,13 +57,16 @@ void triangle(QPainter& p, double x0, double x1, double y_mid, double half) {
         QPolygonF({QPointF(x0, y_mid - half), QPointF(x1, y_mid), QPointF(x0, y_mid + half)}));
 }
 
-QImage icon(const std::function<void(QPainter&)>& draw) {
-    QImage img(16, 16, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    return img;
+Drawing icon(const std::function<void(QPainter&)>& draw) {
+    return [draw](int scale) {
+        QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (scale != 1) p.scale(scale, scale);
+        draw(p);
+        return img;
+    };
 }
 
 // The program's icon on a 32 x 32 design grid: a golden wave.
@@ -164,6 +174,13 @@ bool save(const QImage& img, const QString& path) {
     if (img.save(path)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
+}
+
+// The drawing at its size as `path`, and at twice its size beside it as
+// "name@2x.ext", where Qt looks for it on such screens.
+bool save(const Drawing& drawing, const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return save(drawing(1), path) && save(drawing(2), path.left(dot) + "@2x" + path.mid(dot));
 }
 
 } // namespace

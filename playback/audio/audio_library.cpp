@@ -119,9 +119,11 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
 }
 
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD, SYNCPROC* proc, void* user) {
-    if (type != BASS_SYNC_END) return 0;
     std::shared_lock lock(engine_lock);
-    return engine ? engine->add_end_sync(handle, proc, user) : 0;
+    if (!engine) return 0;
+    if (type == BASS_SYNC_END) return engine->add_end_sync(handle, proc, user);
+    if (type == BASS_SYNC_DEV_FAIL) return engine->add_device_sync(handle, proc, user);
+    return 0;
 }
 
 DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {

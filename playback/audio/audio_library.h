@@ -24,6 +24,7 @@ inline constexpr DWORD BASS_ACTIVE_PAUSED = 3;
 
 inline constexpr DWORD BASS_POS_BYTE = 0;
 inline constexpr DWORD BASS_SYNC_END = 2;
+inline constexpr DWORD BASS_SYNC_DEV_FAIL = 14;
 
 inline constexpr DWORD BASS_DATA_FFT256 = 0x80000000u;  // 128 magnitudes
 inline constexpr DWORD BASS_DATA_FFT1024 = 0x80000002u; // 512 magnitudes
@@ -62,7 +63,10 @@ double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos);
 QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double pos);
 
 // Registers `proc` to run once each time the stream's last sample has been
-// heard (type BASS_SYNC_END). Returns the sync's handle, 0 on failure.
+// heard (type BASS_SYNC_END), or when the output device has gone and no other
+// device could take its place (type BASS_SYNC_DEV_FAIL; reported once until a
+// device opens again, which is tried every second). Returns the sync's
+// handle, 0 on failure.
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, void* user);
 
 // `length` 2048: the 512 frames at the audible position, each as one 32-bit

@@ -28,17 +28,31 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
     // SDL's period is a 16-bit sample count, so this holds any block it asks for.
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
-    engine->output_ =
-        Output::open([e = engine.get()](Sample* block, int frames) { e->mix(block, frames); });
-    if (!engine->output_) return nullptr;
-    engine->delay_frames_ = output_delay_frames.value_or(engine->output_->delay_frames());
+    engine->fixed_delay_frames_ = output_delay_frames;
+    {
+        std::lock_guard lock(engine->device_mutex_);
+        if (!engine->open_output_locked()) return nullptr;
+    }
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
+    engine->device_thread_ = std::thread(&Engine::device_loop, engine.get());
     return engine;
 }
 
+bool Engine::open_output_locked() {
+    output_ = Output::open([this](Sample* block, int frames) { mix(block, frames); });
+    if (!output_) return false;
+    delay_frames_ = fixed_delay_frames_.value_or(output_->delay_frames());
+    return true;
+}
+
 Engine::~Engine() {
+    {
+        std::lock_guard lock(device_mutex_);
+        stopping_ = true;
+    }
+    device_wake_.notify_all();
+    if (device_thread_.joinable()) device_thread_.join();
     output_.reset(); // no mix() runs after this
-    stopping_ = true;
     end_signal_.post();
     if (report_thread_.joinable()) report_thread_.join();
     std::map<HSTREAM, std::shared_ptr<Stream>> streams;
@@ -70,6 +84,10 @@ bool Engine::free_stream(HSTREAM handle) {
         streams_.erase(it);
     }
     stream->retire();
+    {
+        std::lock_guard lock(device_syncs_mutex_);
+        std::erase_if(device_syncs_, [handle](const DeviceSync& s) { return s.handle == handle; });
+    }
     return true; // `stream` is destroyed here, outside the lock
 }
 
@@ -84,6 +102,14 @@ HSYNC Engine::add_end_sync(DWORD handle, SYNCPROC* proc, void* user) {
     if (!stream || !proc) return 0;
     const HSYNC sync = next_sync_++;
     stream->add_end_sync(sync, proc, user);
+    return sync;
+}
+
+HSYNC Engine::add_device_sync(DWORD handle, SYNCPROC* proc, void* user) {
+    if (!find(handle) || !proc) return 0;
+    const HSYNC sync = next_sync_++;
+    std::lock_guard lock(device_syncs_mutex_);
+    device_syncs_.push_back({handle, sync, proc, user});
     return sync;
 }
 
@@ -108,6 +134,59 @@ void Engine::mix(Sample* block, int frames) {
             ended |= stream->render(block, scratch_.data(), frames, now, delay_frames_);
     }
     if (ended) end_signal_.post();
+}
+
+void Engine::device_loop() {
+    using namespace std::chrono_literals;
+    std::unique_lock lock(device_mutex_);
+    bool failure_reported = false;
+    while (!stopping_) {
+        // A lost device is noticed within a quarter of a second; while none
+        // opens, another try is made every second.
+        device_wake_.wait_for(lock, output_ ? 250ms : 1000ms, [this] { return stopping_.load(); });
+        if (stopping_ || (output_ && !output_->lost())) continue;
+        if (replace_output_locked()) {
+            failure_reported = false;
+        } else if (!failure_reported) {
+            failure_reported = true;
+            lock.unlock();
+            report_device_failure();
+            lock.lock();
+        }
+    }
+}
+
+bool Engine::replace_output_locked() {
+    if (output_) {
+        // What the device held but did not play is lost with it: each stream
+        // goes back to the frame that was heard last. A stream that is not
+        // drawn from keeps its place while no device plays.
+        std::vector<std::shared_ptr<Stream>> streams;
+        {
+            std::lock_guard lock(streams_mutex_);
+            for (auto& [handle, stream] : streams_)
+                streams.push_back(stream);
+        }
+        std::vector<std::int64_t> heard;
+        for (auto& stream : streams)
+            heard.push_back(stream->position_frames());
+        // Closing the device also ends SDL's audio, so the next open finds
+        // the devices and sound server of the moment.
+        output_.reset();
+        for (std::size_t i = 0; i < streams.size(); ++i)
+            streams[i]->set_position(heard[i]);
+    }
+    return open_output_locked();
+}
+
+void Engine::report_device_failure() {
+    std::vector<DeviceSync> syncs;
+    {
+        std::lock_guard lock(device_syncs_mutex_);
+        syncs = device_syncs_;
+    }
+    for (const DeviceSync& s : syncs)
+        s.proc(s.sync, s.handle, 0, s.user);
 }
 
 void Engine::report_loop() {

@@ -7,7 +7,13 @@
 //    over the table and each stream's own lock while it copies that stream's
 //    frames. Lock order: `streams_mutex_`, then a stream's lock;
 //  - the report thread sleeps on `end_signal_`, a semaphore that mix() posts
-//    without any lock, collects the reports and calls them with no lock held.
+//    without any lock, collects the reports and calls them with no lock held;
+//  - the device thread looks at the output a few times a second and, when it
+//    has gone, replaces it with the default device of the moment, holding
+//    `device_mutex_` (which guards `output_`) meanwhile. Each stream goes on
+//    from where it was heard. While no device opens, it tries again every
+//    second, and reports the failure once to the streams' device syncs, with
+//    no lock held.
 // Callers never hold `streams_mutex_` across decoding, I/O or joining: a
 // stream leaves the table under the lock and is destroyed after it.
 #pragma once
@@ -19,6 +25,7 @@
 #include "stream.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +50,9 @@ public:
     bool free_stream(HSTREAM handle);
     std::shared_ptr<Stream> find(DWORD handle) const;
     HSYNC add_end_sync(DWORD handle, SYNCPROC* proc, void* user);
+    // Registers `proc` to run when the output device has gone and no other
+    // could be opened in its place.
+    HSYNC add_device_sync(DWORD handle, SYNCPROC* proc, void* user);
     // Fills `out` with the spectrum of `size` frames at the stream's audible position.
     bool spectrum(DWORD handle, int size, float* out);
 
@@ -50,10 +60,30 @@ private:
     Engine();
     void mix(Sample* block, int frames);
     void report_loop();
+    void device_loop();
+    // Opens the default device; sets the delay. Needs `device_mutex_`.
+    bool open_output_locked();
+    // Replaces a lost device, or tries again to open one. Needs `device_mutex_`.
+    // False when none opens.
+    bool replace_output_locked();
+    void report_device_failure();
 
-    std::unique_ptr<Output> output_;
-    std::vector<Sample> scratch_; // the audio thread's, sized when the device opens
-    int delay_frames_ = 0;        // set before the device runs mix()
+    std::mutex device_mutex_;
+    std::condition_variable device_wake_;
+    std::unique_ptr<Output> output_; // guarded by device_mutex_
+    std::optional<int> fixed_delay_frames_;
+    std::vector<Sample> scratch_;      // the audio thread's, sized when the device opens
+    std::atomic<int> delay_frames_{0}; // set before a device runs mix()
+    std::thread device_thread_;
+
+    struct DeviceSync {
+        HSTREAM handle;
+        HSYNC sync;
+        SYNCPROC* proc;
+        void* user;
+    };
+    std::mutex device_syncs_mutex_;
+    std::vector<DeviceSync> device_syncs_; // guarded by device_syncs_mutex_
 
     mutable std::mutex streams_mutex_;
     std::map<HSTREAM, std::shared_ptr<Stream>> streams_; // guarded by streams_mutex_

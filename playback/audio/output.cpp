@@ -40,6 +40,10 @@ Output::~Output() {
     if (subsystem_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool Output::lost() const {
+    return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
 void Output::callback(void* self, std::uint8_t* stream, int len) {
     auto* out = static_cast<Output*>(self);
     out->render_(reinterpret_cast<Sample*>(stream), len / kBytesPerFrame);

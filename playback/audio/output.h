@@ -28,6 +28,9 @@ public:
     // server (PulseAudio, PipeWire) keeps about one more, which SDL2 asks it
     // for but cannot report.
     int delay_frames() const { return delay_frames_; }
+    // The device has gone (unplugged, or its sound server went away): it
+    // plays nothing more and has to be replaced.
+    bool lost() const;
 
 private:
     Output() = default;

@@ -1,0 +1,176 @@
+// The output device going away under a playing stream. SDL's "disk" driver
+// writes into a FIFO here, and the test is the device's listener: when it
+// stops listening, the driver's next write fails and SDL reports the device
+// lost, as it does for an unplugged card or a sound server that went away.
+#include "audio_library.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <poll.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using kelvari::test::ramp_index;
+using kelvari::test::ramp_sample;
+using kelvari::test::wait_until;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Reads what the device plays from the FIFO, on a thread of its own, and
+// keeps the ramp's frame numbers (silence left out).
+class Listener {
+public:
+    explicit Listener(const std::string& fifo) {
+        // Opened at once, so a device opening meanwhile finds a listener.
+        fd_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        // A small pipe, so that little is held between the device and us.
+        ::fcntl(fd_, F_SETPIPE_SZ, 4096);
+        thread_ = std::thread([this] {
+            std::vector<char> bytes;
+            char chunk[4096];
+            while (!stop_) {
+                pollfd wait{fd_, POLLIN, 0};
+                ::poll(&wait, 1, 10);
+                const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+                if (n <= 0) continue; // nothing yet, or no device writing now
+                bytes.insert(bytes.end(), chunk, chunk + n);
+                const std::size_t whole = bytes.size() / 4 * 4;
+                std::lock_guard lock(mutex_);
+                for (std::size_t i = 0; i < whole; i += 4) {
+                    std::int16_t frame[2];
+                    std::memcpy(frame, bytes.data() + i, 4);
+                    const auto index = ramp_index(frame[0], frame[1]);
+                    if (index >= 0)
+                        heard_.push_back(index);
+                    else if (frame[0] != 0 || frame[1] != 0)
+                        ++strange_;
+                }
+                bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(whole));
+            }
+        });
+    }
+    // Stops listening: the device's next write fails.
+    ~Listener() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::vector<std::int64_t> heard() const {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+    int strange() const {
+        std::lock_guard lock(mutex_);
+        return strange_;
+    }
+
+private:
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::int64_t> heard_;
+    int strange_ = 0;
+    std::thread thread_;
+};
+
+class DeviceLoss : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::signal(SIGPIPE, SIG_IGN); // a write to a FIFO nobody reads fails instead
+        ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        kelvari::test::write_wav(dir_.file("ramp.wav"), 44100 * 60, ramp_sample);
+        setenv("SDL_DISKAUDIOFILE", fifo_.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "10", 1); // faster than real time
+        listener_ = std::make_unique<Listener>(fifo_);
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        stream_ = BASS_StreamCreateFile(0, dir_.file("ramp.wav").c_str(), 0, 0, 0);
+        ASSERT_NE(stream_, 0u);
+    }
+    void TearDown() override {
+        // A device that writes into the FIFO, or waits to open it, needs a listener.
+        Listener last(fifo_);
+        BASS_Free();
+    }
+    // Waits until the listener has heard `frames` frames of the ramp.
+    static bool heard_at_least(const Listener& l, std::size_t frames) {
+        return wait_until([&] { return l.heard().size() >= frames; }, 20s);
+    }
+    std::int64_t position() const { return std::int64_t(BASS_ChannelGetPosition(stream_, 0) / 4); }
+
+    kelvari::test::TempDir dir_;
+    std::string fifo_ = dir_.file("device");
+    std::unique_ptr<Listener> listener_;
+    HSTREAM stream_ = 0;
+};
+
+TEST_F(DeviceLoss, PlaybackGoesOnOnAReopenedDeviceFromWhereItWasHeard) {
+    ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
+    ASSERT_TRUE(heard_at_least(*listener_, 44100));
+    std::vector<std::int64_t> before = listener_->heard();
+    listener_.reset(); // the device goes
+    const std::int64_t last = before.back();
+
+    // The engine opens the default device again, which here is there as soon
+    // as somebody listens.
+    Listener again(fifo_);
+    ASSERT_TRUE(heard_at_least(again, 44100 / 2));
+    const std::vector<std::int64_t> after = again.heard();
+    // It goes on close to the last frame heard: what the lost device held and
+    // the small pipe, at most, are played again; nothing is skipped.
+    EXPECT_GE(after.front(), last - 2048);
+    EXPECT_LE(after.front(), last + 4 * 2048);
+    for (std::size_t i = 1; i < after.size(); ++i)
+        ASSERT_EQ(after[i], after[i - 1] + 1) << "a jump at frame " << i;
+    EXPECT_EQ(again.strange(), 0);
+    EXPECT_EQ(BASS_ChannelIsActive(stream_), BASS_ACTIVE_PLAYING);
+    EXPECT_GE(position(), after.front());
+}
+
+TEST_F(DeviceLoss, WithNoDeviceLeftItSaysSoOnceAndUsesADeviceThatComesBack) {
+    static std::atomic<int> failures;
+    failures = 0;
+    ASSERT_NE(BASS_ChannelSetSync(
+                  stream_, BASS_SYNC_DEV_FAIL, 0, [](HSYNC, DWORD, DWORD, void*) { ++failures; },
+                  nullptr),
+              0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
+    ASSERT_TRUE(heard_at_least(*listener_, 44100 / 2));
+    const std::int64_t last = listener_->heard().back();
+    // No device can open any more: its file would be in a folder that is not there.
+    const std::string back = dir_.file("back.raw");
+    setenv("SDL_DISKAUDIOFILE", dir_.file("gone/out.raw").c_str(), 1);
+    listener_.reset();
+    ASSERT_TRUE(wait_until([] { return failures > 0; }, 10s));
+    // The player pauses, as the window does on that report.
+    BASS_ChannelPause(stream_);
+    const std::int64_t kept = position();
+    EXPECT_GE(kept, last - 2048);
+    EXPECT_LE(kept, last + 4 * 2048);
+
+    // A device comes back (the file can be written again): it is found
+    // without a restart and plays from where the stream was kept.
+    setenv("SDL_DISKAUDIOFILE", back.c_str(), 1);
+    ASSERT_TRUE(wait_until([&] { return std::ifstream(back).good(); }, 10s));
+    ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
+    ASSERT_TRUE(wait_until([&] { return position() > kept + 44100 / 2; }, 20s));
+    EXPECT_EQ(failures, 1);
+    std::ifstream f(back, std::ios::binary);
+    std::int16_t frame[2];
+    std::int64_t first = -1;
+    while (first < 0 && f.read(reinterpret_cast<char*>(frame), sizeof frame))
+        first = ramp_index(frame[0], frame[1]);
+    EXPECT_GE(first, kept - 2048);
+    EXPECT_LE(first, kept + 2048);
+}
+
+} // namespace
