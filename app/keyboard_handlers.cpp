@@ -32,6 +32,8 @@ void TForm1::wireKeyboard() {
     grid(QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { Button8Click(); });
     grid(QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { Button9Click(); });
 
+    // Tab leaves the grid for the next control rather than going from cell to cell.
+    FileGrid->setTabKeyNavigation(false);
     // Tab goes through the controls as the eye does: the pictures' names,
     // the transport buttons, the playlist, its buttons, the play modes.
     const QList<QWidget*> order = {RadioButton1, RadioButton2, RadioButton3, RadioButton6,
