@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 using kelvari::app::TForm1;
@@ -20,7 +19,7 @@ using kelvari::test::wait_for;
 TEST(DeviceLossWindow, ThePlayingTrackPausesAndTheWindowSaysSoOnce) {
     std::signal(SIGPIPE, SIG_IGN);
     kelvari::test::TempDir dir;
-    const std::string fifo = dir.file("device"), back = dir.file("back.raw");
+    const std::string fifo = dir.file("device");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     kelvari::test::write_wav(dir.file("ramp.wav"), 44100 * 60, kelvari::test::ramp_sample);
     setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
@@ -37,8 +36,10 @@ TEST(DeviceLossWindow, ThePlayingTrackPausesAndTheWindowSaysSoOnce) {
         ASSERT_TRUE(wait_for([&] { return form.song != 0; }));
         ASSERT_TRUE(wait_for([&] { return listener->heard().size() > 44100 / 2; }, 20000));
 
-        // The device goes, and none can take its place.
-        setenv("SDL_DISKAUDIOFILE", dir.file("gone/out.raw").c_str(), 1);
+        // The device goes, and none can take its place: a folder stands
+        // where its FIFO was.
+        ASSERT_EQ(::unlink(fifo.c_str()), 0);
+        ASSERT_EQ(::mkdir(fifo.c_str(), 0700), 0);
         listener.reset();
         ASSERT_TRUE(wait_for([&] { return !boxes.shown.empty(); }, 10000));
         EXPECT_EQ(boxes.shown, (std::vector<std::pair<QString, QString>>{
@@ -47,13 +48,16 @@ TEST(DeviceLossWindow, ThePlayingTrackPausesAndTheWindowSaysSoOnce) {
         EXPECT_TRUE(form.KivButton1->isVisible()); // the play button shows
 
         // A device comes back: play goes on with it, and nothing more is said.
-        setenv("SDL_DISKAUDIOFILE", back.c_str(), 1);
-        ASSERT_TRUE(wait_for([&] { return std::ifstream(back).good(); }, 10000));
+        ASSERT_EQ(::rmdir(fifo.c_str()), 0);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        listener = std::make_unique<kelvari::test::Listener>(fifo);
         form.KivButton1Click();
         const auto position = [&] { return BASS_ChannelGetPosition(form.song, 0) / 4; };
         const auto kept = position();
-        ASSERT_TRUE(wait_for([&] { return position() > kept + 44100 / 2; }, 20000));
+        ASSERT_TRUE(wait_for([&] { return listener->heard().size() > 44100 / 2; }, 20000));
+        EXPECT_GT(position(), kept);
         EXPECT_EQ(BASS_ChannelIsActive(form.song), BASS_ACTIVE_PLAYING);
         EXPECT_EQ(boxes.shown.size(), 1u);
     }
+    listener.reset();
 }

@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 
 using kelvari::test::Listener;
@@ -84,9 +83,9 @@ TEST_F(DeviceLoss, WithNoDeviceLeftItSaysSoOnceAndUsesADeviceThatComesBack) {
     ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
     ASSERT_TRUE(heard_at_least(*listener_, 44100 / 2));
     const std::int64_t last = listener_->heard().back();
-    // No device can open any more: its file would be in a folder that is not there.
-    const std::string back = dir_.file("back.raw");
-    setenv("SDL_DISKAUDIOFILE", dir_.file("gone/out.raw").c_str(), 1);
+    // No device can open any more: a folder stands where its FIFO was.
+    ASSERT_EQ(::unlink(fifo_.c_str()), 0);
+    ASSERT_EQ(::mkdir(fifo_.c_str(), 0700), 0);
     listener_.reset();
     ASSERT_TRUE(wait_until([] { return failures > 0; }, 10s));
     // The player pauses, as the window does on that report.
@@ -95,18 +94,15 @@ TEST_F(DeviceLoss, WithNoDeviceLeftItSaysSoOnceAndUsesADeviceThatComesBack) {
     EXPECT_GE(kept, last - 2048);
     EXPECT_LE(kept, last + 4 * 2048);
 
-    // A device comes back (the file can be written again): it is found
-    // without a restart and plays from where the stream was kept.
-    setenv("SDL_DISKAUDIOFILE", back.c_str(), 1);
-    ASSERT_TRUE(wait_until([&] { return std::ifstream(back).good(); }, 10s));
+    // A device comes back: it is found without a restart and plays from
+    // where the stream was kept.
+    ASSERT_EQ(::rmdir(fifo_.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    listener_ = std::make_unique<Listener>(fifo_);
     ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
-    ASSERT_TRUE(wait_until([&] { return position() > kept + 44100 / 2; }, 20s));
+    ASSERT_TRUE(heard_at_least(*listener_, 44100 / 2));
     EXPECT_EQ(failures, 1);
-    std::ifstream f(back, std::ios::binary);
-    std::int16_t frame[2];
-    std::int64_t first = -1;
-    while (first < 0 && f.read(reinterpret_cast<char*>(frame), sizeof frame))
-        first = ramp_index(frame[0], frame[1]);
+    const std::int64_t first = listener_->heard().front();
     EXPECT_GE(first, kept - 2048);
     EXPECT_LE(first, kept + 2048);
 }
