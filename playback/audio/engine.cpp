@@ -154,6 +154,7 @@ void Engine::device_loop() {
             lock.lock();
         }
     }
+    Output::release_thread_state();
 }
 
 bool Engine::replace_output_locked() {

@@ -44,6 +44,10 @@ bool Output::lost() const {
     return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
+void Output::release_thread_state() {
+    SDL_TLSCleanup();
+}
+
 void Output::callback(void* self, std::uint8_t* stream, int len) {
     auto* out = static_cast<Output*>(self);
     out->render_(reinterpret_cast<Sample*>(stream), len / kBytesPerFrame);

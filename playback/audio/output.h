@@ -31,6 +31,9 @@ public:
     // The device has gone (unplugged, or its sound server went away): it
     // plays nothing more and has to be replaced.
     bool lost() const;
+    // Frees what SDL keeps for the calling thread (its last error message);
+    // a thread of ours that opened outputs calls it before it ends.
+    static void release_thread_state();
 
 private:
     Output() = default;
