@@ -15,17 +15,13 @@
 #include <filesystem>
 #include <fstream>
 
-using kelvari::app::TForm1;
 using kelvari::test::entry;
 using kelvari::test::fixture;
+using kelvari::test::q;
 using kelvari::test::wait_for;
 using Shown = std::vector<std::pair<QString, QString>>;
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QByteArray uri_list(const std::vector<std::string>& uris) {
     QByteArray list;
@@ -51,19 +47,12 @@ bool drop(QWidget* target, const QMimeData& data, QPoint at) {
     return dropped.isAccepted();
 }
 
-class Drops : public ::testing::Test {
+class Drops : public kelvari::test::WindowTest {
 protected:
     void start(const QStringList& lines) {
-        kelvari::playlist::WritePlaylistFile(playlist_, lines,
-                                             kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(
-            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+        make_window(lines);
         form_->show();
         ASSERT_TRUE(wait_for([&] { return form_->song != 0 || form_->FileList.isEmpty(); }));
-    }
-    QStringList saved() const {
-        kelvari::playlist::TextEncoding e;
-        return kelvari::playlist::ReadPlaylistFile(playlist_, e);
     }
     QWidget* grid() const { return form_->FileGrid->viewport(); }
     // The middle of grid row `row` (counted from 1).
@@ -80,11 +69,6 @@ protected:
         data.setData(kelvari::app::kPlaylistRowFormat, QByteArray::number(from_row - 1));
         return drop(grid(), data, row_centre(to_row));
     }
-
-    kelvari::test::TempDir dir_;
-    QString playlist_ = q(dir_.file("User.kiv"));
-    kelvari::test::RecordingBoxes boxes_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(Drops, FilesAndFoldersAreAddedAsTheAddCommandAddsThem) {

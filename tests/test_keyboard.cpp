@@ -9,7 +9,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using kelvari::app::TForm1;
 using kelvari::test::entry;
 using kelvari::test::fixture;
 using kelvari::test::wait_for;
@@ -24,15 +23,12 @@ struct FakeDialog : kelvari::app::FileDialog {
     }
 };
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public kelvari::test::WindowTest {
 protected:
     void SetUp() override {
         lines_ = {entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.wav"), "00:03"),
                   entry(fixture("tone.ogg"), "00:03")};
-        kelvari::playlist::WritePlaylistFile(playlist_, lines_,
-                                             kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(
-            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_});
+        make_window(lines_, &dialog_);
         form_->show();
         form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
@@ -48,12 +44,8 @@ protected:
         return BASS_ChannelBytes2Seconds(form_->song, BASS_ChannelGetPosition(form_->song, 0));
     }
 
-    kelvari::test::TempDir dir_;
-    QString playlist_ = QString::fromStdString(dir_.file("User.kiv"));
     QStringList lines_;
-    kelvari::test::RecordingBoxes boxes_;
     FakeDialog dialog_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(Keyboard, ShortcutsAnywhereInTheWindow) {

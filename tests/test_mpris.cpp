@@ -27,19 +27,15 @@
 using kelvari::app::kMprisName;
 using kelvari::app::kMprisPath;
 using kelvari::app::MprisService;
-using kelvari::app::TForm1;
 using kelvari::test::entry;
 using kelvari::test::fixture;
+using kelvari::test::q;
 using kelvari::test::wait_for;
 
 namespace {
 
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QString uri(const std::string& path) {
     return QString::fromLatin1(kelvari::playlist::FileUri(q(path)));
@@ -65,16 +61,13 @@ public slots:
     void seeked(qlonglong position) { seeks << position; }
 };
 
-class Desktop : public ::testing::Test {
+class Desktop : public kelvari::test::WindowTest {
 protected:
     // Starts the window on a playlist file holding `lines`, with `files`
     // handed to it as from its command line.
     void start(const QStringList& lines, const QStringList& files = {}) {
         ASSERT_TRUE(bus_.ok());
-        kelvari::playlist::WritePlaylistFile(playlist_, lines,
-                                             kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(
-            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+        make_window(lines);
         player_bus_ = bus_.connect("player");
         mpris_ = std::make_unique<MprisService>(*form_, player_bus_);
         ASSERT_TRUE(mpris_->serving());
@@ -109,10 +102,6 @@ protected:
     bool play_shown() const { return form_->KivButton1->isVisibleTo(form_.get()); }
 
     kelvari::test::PrivateBus bus_;
-    kelvari::test::TempDir dir_;
-    QString playlist_ = q(dir_.file("User.kiv"));
-    kelvari::test::RecordingBoxes boxes_;
-    std::unique_ptr<TForm1> form_;
     QDBusConnection player_bus_{QString()};
     QDBusConnection client_{QString()};
     std::unique_ptr<MprisService> mpris_;

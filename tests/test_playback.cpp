@@ -19,21 +19,17 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-using kelvari::app::TForm1;
 using kelvari::test::entry;
 using kelvari::test::fixture;
 using kelvari::test::wait_for;
 
 namespace {
 
-class Playback : public ::testing::Test {
+class Playback : public kelvari::test::WindowTest {
 protected:
     // Starts the window on a playlist file holding `lines`.
     void start(const QStringList& lines) {
-        kelvari::playlist::WritePlaylistFile(playlist_, lines,
-                                             kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(
-            kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+        make_window(lines);
         form_->show();
         ASSERT_TRUE(wait_for([&] { return activated(); }));
     }
@@ -45,11 +41,6 @@ protected:
     }
     bool pause_shown() const { return form_->KivButton2->isVisibleTo(form_.get()); }
     bool play_shown() const { return form_->KivButton1->isVisibleTo(form_.get()); }
-
-    kelvari::test::TempDir dir_;
-    QString playlist_ = QString::fromStdString(dir_.file("User.kiv"));
-    kelvari::test::RecordingBoxes boxes_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(Playback, StartUpDropsMissingFilesAndPlaysTheFirstEntry) {
@@ -342,8 +333,7 @@ TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
 
 TEST_F(Playback, AFifoInThePlaylistsPlaceIsReportedAndLeftAlone) {
     ASSERT_EQ(mkfifo(playlist_.toLocal8Bit().constData(), 0600), 0);
-    form_ = std::make_unique<TForm1>(
-        kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+    open_window();
     form_->show();
     ASSERT_TRUE(wait_for([&] { return !boxes_.shown.empty(); }));
     EXPECT_EQ(boxes_.shown[0].first, "error");
@@ -355,8 +345,7 @@ TEST_F(Playback, AFifoInThePlaylistsPlaceIsReportedAndLeftAlone) {
 
 TEST_F(Playback, AnUnreadablePlaylistStartsNothing) {
     std::filesystem::create_directory(playlist_.toStdString()); // a folder where the file should be
-    form_ = std::make_unique<TForm1>(
-        kelvari::app::Seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }});
+    open_window();
     form_->FileList = {"left over"};
     EXPECT_THROW(form_->FormActivate(), std::runtime_error);
     EXPECT_TRUE(form_->FileList.isEmpty());

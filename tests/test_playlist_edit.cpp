@@ -24,6 +24,7 @@
 using kelvari::app::TForm1;
 using kelvari::test::entry;
 using kelvari::test::fixture;
+using kelvari::test::q;
 using kelvari::test::wait_for;
 using Shown = std::vector<std::pair<QString, QString>>;
 
@@ -43,24 +44,13 @@ struct FakeFileManager : kelvari::app::FileManager {
     void showItem(const QString& path) override { shown << path; }
 };
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-class Editing : public ::testing::Test {
+class Editing : public kelvari::test::WindowTest {
 protected:
     void start(const QStringList& lines, bool play = false) {
-        kelvari::playlist::WritePlaylistFile(playlist_, lines,
-                                             kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(kelvari::app::Seams{
-            &boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_, &files_});
+        make_window(lines, &dialog_, &files_);
         form_->FileList = lines;
         form_->LoadFILE();
         if (play) form_->FileGridDblClick();
-    }
-    QStringList saved() const {
-        kelvari::playlist::TextEncoding e;
-        return kelvari::playlist::ReadPlaylistFile(playlist_, e);
     }
     QByteArray saved_bytes() const {
         QFile f(playlist_);
@@ -68,12 +58,8 @@ protected:
         return f.readAll();
     }
 
-    kelvari::test::TempDir dir_;
-    QString playlist_ = q(dir_.file("User.kiv"));
-    kelvari::test::RecordingBoxes boxes_;
     FakeDialog dialog_;
     FakeFileManager files_;
-    std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {

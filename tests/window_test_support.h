@@ -1,14 +1,21 @@
 // What the main-window tests share: a message-box seam that records, playlist
-// lines for files, and waiting while the window's events run.
+// lines for files, waiting while the window's events run, and a fixture that
+// makes the window over its own playlist file.
 #pragma once
 
+#include "main_window.h"
 #include "message_boxes.h"
+#include "playlist_file.h"
 #include "playlist_line.h"
 #include "qt_printers.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +33,10 @@ struct RecordingBoxes : app::MessageBoxes {
     void errorReport(const QString& text) override { shown.emplace_back("error", text); }
 };
 
+inline QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
 // The playlist line of a file.
 inline QString entry(const std::string& path, const char* duration) {
     const QString p = QString::fromStdString(path);
@@ -41,5 +52,35 @@ inline bool wait_for(const std::function<bool()>& done, int ms = 5000) {
         },
         std::chrono::milliseconds(ms));
 }
+
+// The real window over a playlist file of its own in a temporary folder, with
+// its message boxes recorded. A fixture that hands the window a dialog or a
+// file manager keeps them as its own members; the window only uses them from
+// its handlers, never while it is being destroyed.
+class WindowTest : public ::testing::Test {
+protected:
+    // Makes the window over whatever stands at the playlist's path; the window
+    // is not shown yet.
+    void open_window(app::FileDialog* dialog = nullptr, app::FileManager* file_manager = nullptr) {
+        form_ = std::make_unique<app::TForm1>(app::Seams{
+            &boxes_, BASS_GetVersion, [this] { return playlist_; }, dialog, file_manager});
+    }
+    // The same, over a playlist file written with `lines`.
+    void make_window(const QStringList& lines, app::FileDialog* dialog = nullptr,
+                     app::FileManager* file_manager = nullptr) {
+        playlist::WritePlaylistFile(playlist_, lines, playlist::TextEncoding::Utf8);
+        open_window(dialog, file_manager);
+    }
+    // The playlist file's lines as they stand now.
+    QStringList saved() const {
+        playlist::TextEncoding encoding;
+        return playlist::ReadPlaylistFile(playlist_, encoding);
+    }
+
+    TempDir dir_;
+    QString playlist_ = q(dir_.file("User.kiv"));
+    RecordingBoxes boxes_;
+    std::unique_ptr<app::TForm1> form_;
+};
 
 } // namespace kelvari::test
