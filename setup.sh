@@ -16,7 +16,8 @@ PACKAGES=(
   build-essential cmake pkg-config git clang-format
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsdl2-dev libfftw3-dev
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
+  libwayland-dev wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
 )

@@ -13,9 +13,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProgressDialog>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -39,11 +41,13 @@ bool blank(const QString& line) {
 
 } // namespace
 
-void TForm1::waitForMeasuring(MeasureJob& job) {
+TForm1::Measuring TForm1::waitForMeasuring(MeasureJob& job) {
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> progress;
+    bool cancelled = false;
+    bool quit_here = false; // else the loop was ended from outside: the program ends
     QTimer poll;
     poll.setInterval(20);
     const auto show_progress = [&] {
@@ -52,14 +56,20 @@ void TForm1::waitForMeasuring(MeasureJob& job) {
         progress->setValue(job.listed() ? job.done() : 0);
     };
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (job.finished() || (!progress && clock.elapsed() >= kQuietMs)) loop.quit();
-        if (progress) show_progress();
+        if (job.finished() || (!progress && clock.elapsed() >= kQuietMs)) {
+            quit_here = true;
+            loop.quit();
+        } else if (progress) {
+            show_progress();
+        }
     });
     poll.start();
     // At first the timers and painting go on but the user's input waits, as
     // for any short command; a longer one shows its progress and can be cancelled.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (job.finished()) return;
+    if (job.finished()) return Measuring::Finished;
+    if (!quit_here) return Measuring::Interrupted;
+    quit_here = false;
     progress = std::make_unique<QProgressDialog>(QStringLiteral("正在加入音乐文件…"),
                                                  QStringLiteral("取消"), 0, 0, this);
     progress->setWindowTitle(kAppTitle);
@@ -67,9 +77,28 @@ void TForm1::waitForMeasuring(MeasureJob& job) {
     progress->setMinimumDuration(0);
     progress->setAutoReset(false);
     show_progress();
-    connect(progress.get(), &QProgressDialog::canceled, &loop, [&] { job.cancel(); });
+    // A cancel ends the wait at once, with the files measured so far: the one
+    // being read may take for ever (a share that stopped answering), and the
+    // dialog does not come back.
+    connect(progress.get(), &QProgressDialog::canceled, &loop, [&] {
+        job.cancel();
+        cancelled = quit_here = true;
+        loop.quit();
+    });
     progress->show();
     loop.exec();
+    if (job.finished()) return Measuring::Finished;
+    if (!quit_here) return Measuring::Interrupted;
+    return cancelled ? Measuring::Cancelled : Measuring::Finished;
+}
+
+void TForm1::whenNotAdding(std::function<void()> handler) {
+    QTimer::singleShot(0, this, [this, handler = std::move(handler)] {
+        if (adding_)
+            after_add_.push_back(handler);
+        else
+            runGuarded(handler);
+    });
 }
 
 void TForm1::Button5Click() {
@@ -91,14 +120,28 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
         narrow.push_back(playlist::EncodeFileName(path).toStdString());
     MeasureJob job(std::move(narrow), expand_folders);
     adding_ = true;
-    waitForMeasuring(job);
+    const Measuring measuring = waitForMeasuring(job);
     adding_ = false;
-    // What was handed over meanwhile is added next, once this add is done.
+    // The program is ending: the add is given up, and the playlist file stays
+    // as it was last saved.
+    if (measuring == Measuring::Interrupted) {
+        result.abandoned = true;
+        return result;
+    }
+    // What was handed over or dropped meanwhile comes next, once this add is done.
     if (playlist_loaded_ && !pending_files_.isEmpty())
         QTimer::singleShot(0, this, [this] {
             runGuarded([this] { OpenFiles(std::exchange(pending_files_, {})); });
         });
+    for (auto& handler : std::exchange(after_add_, {}))
+        whenNotAdding(std::move(handler));
 
+    // Every line the playlist holds, kept-aside ones included, looked up at
+    // once: comparing each new line with the whole list would make a big add
+    // into a big list take the square of their sizes.
+    QSet<QString> listed(FileList.cbegin(), FileList.cend());
+    for (const auto& kept : kept_aside.entries())
+        listed.insert(kept.line);
     // A cancelled add keeps the files measured before it, each one whole.
     QString first_line;
     for (int i = 0; i < job.done(); ++i) {
@@ -114,21 +157,22 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
             playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(m.seconds)))), path);
         if (first_line.isEmpty()) first_line = line;
         // Linux file names differ by letter case, so lines compare exactly.
-        if (FileList.contains(line, Qt::CaseSensitive)) {
+        if (listed.contains(line)) {
             ++result.duplicates;
         } else {
             FileList << line;
+            listed.insert(line);
             ++result.added;
         }
     }
-    for (qsizetype i = FileList.size() - 1; i >= 0; --i)
-        if (blank(FileList[i])) FileList.removeAt(i);
+    FileList.removeIf(blank);
     commitPlaylist(before);
     if (!first_line.isEmpty()) result.first = int(FileList.indexOf(first_line));
     return result;
 }
 
 void TForm1::ReportAdd(const AddResult& result) {
+    if (result.abandoned) return;
     if (result.failures > 0)
         seams_.boxes->plain(QString::number(result.failures) +
                             QStringLiteral("个文件打开失败，可能是不支持的歌曲格式！"));
@@ -137,7 +181,8 @@ void TForm1::ReportAdd(const AddResult& result) {
                             QStringLiteral("个文件已存在于播放列表中，不能重复导入！"));
 }
 
-std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, bool report) {
+std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, bool report,
+                                                   const AddSettled& settled) {
     // Files handed over before the playlist has been read wait for it, so
     // that they join the playlist rather than a list about to be replaced;
     // files handed over while an add is measuring wait for that add.
@@ -145,7 +190,14 @@ std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, boo
         pending_files_ << paths;
         return std::nullopt;
     }
-    const AddResult result = AddFiles(paths, true);
+    AddResult result;
+    try {
+        result = AddFiles(paths, true);
+    } catch (const std::exception& e) {
+        if (settled) settled(nullptr, QString::fromLocal8Bit(e.what()));
+        throw;
+    }
+    if (settled) settled(&result, {});
     // The first of them plays, whether it joined the list now or was already
     // there; its row is selected so the view follows it.
     if (result.first >= 0 && OpenEntry(result.first, true, true) == OpenResult::Unusable)

@@ -19,6 +19,7 @@ const QString kUriList = QStringLiteral("text/uri-list");
 void TForm1::DropFiles(const QStringList& paths) {
     AddResult result;
     if (!paths.isEmpty()) result = AddFiles(paths, true);
+    if (result.abandoned) return;
     if (result.failures + result.duplicates + result.added == 0) {
         seams_.boxes->plain(kNothingToDrop);
         return;
@@ -46,6 +47,8 @@ bool TForm1::dragEvent(QWidget* target, QEvent* event) {
     // it started the drag from as well, which a move would have it do.
     drag->setDropAction(Qt::CopyAction);
     drag->accept();
+    // The drop is taken at once and its work runs from the event loop, so the
+    // dragging program is let go before any measuring, progress or message box.
     if (row) {
         bool number = false;
         const int from = data->data(kPlaylistRowFormat).toInt(&number);
@@ -53,10 +56,10 @@ bool TForm1::dragEvent(QWidget* target, QEvent* event) {
         const int under = FileGrid->rowAt(int(drag->position().y()));
         // Below the last row is the end of the list.
         const int to = under < 0 ? int(FileList.size()) - 1 : under;
-        runGuarded([this, from, to] { MoveEntry(from, to); });
+        whenNotAdding([this, from, to] { MoveEntry(from, to); });
     } else {
         const QStringList paths = playlist::FilePathsFromUriList(data->data(kUriList));
-        runGuarded([this, paths] { DropFiles(paths); });
+        whenNotAdding([this, paths] { DropFiles(paths); });
     }
     return true;
 }

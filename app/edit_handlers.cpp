@@ -14,14 +14,16 @@
 namespace kelvari::app {
 
 void TForm1::SavePlaylist() {
-    playlist::WritePlaylistFile(seams_.playlist_path(), FileList, playlist_encoding);
+    playlist::WritePlaylistFile(seams_.playlist_path(), kept_aside.merged(FileList),
+                                playlist_encoding);
 }
 
-void TForm1::commitPlaylist(const QStringList& before) {
+void TForm1::commitPlaylist(const QStringList& before, const playlist::KeptAside* kept_before) {
     try {
         SavePlaylist();
     } catch (...) {
         FileList = before;
+        if (kept_before) kept_aside = *kept_before;
         LoadFILE();
         throw;
     }
@@ -59,8 +61,11 @@ void TForm1::Button7Click() {
     if (!seams_.boxes->question(QStringLiteral("提示"), QStringLiteral("确定要清空歌曲列表吗?")))
         return;
     const QStringList before = FileList;
+    const playlist::KeptAside kept_before = kept_aside;
     FileList.clear();
-    commitPlaylist(before);
+    // Entries of a drive that is away go too: the whole list was asked to go.
+    kept_aside.clear();
+    commitPlaylist(before, &kept_before);
     advance_.reset(); // nothing is left to advance to
     selectGridRow(FileGrid->rowCount());
     BASS_ChannelPause(song);

@@ -5,13 +5,16 @@
 #include "display_check.h"
 #include "kelvari_application.h"
 #include "main_window.h"
+#include "measure_files.h"
 #include "message_boxes.h"
 #include "mpris.h"
+#include "playlist_lock.h"
 #include "single_instance.h"
 
 #include <QDBusConnection>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sys/prctl.h>
@@ -65,6 +68,14 @@ int main(int argc, char** argv) {
     }
 
     QtMessageBoxes boxes;
+    // One player per playlist, bus or no bus: a second one over the same file
+    // would undo the first one's changes at its next save.
+    const kelvari::playlist::PlaylistLock playlist_lock(kelvari::playlist::PlaylistPath());
+    if (playlist_lock.heldElsewhere()) {
+        std::fprintf(stderr, "Kelvari: %s\n", kPlaylistInUse.toLocal8Bit().constData());
+        boxes.plain(kPlaylistInUse);
+        return 1;
+    }
     QtFileDialog dialog;
     DesktopFileManager file_manager;
     TForm1 Form1(
@@ -76,5 +87,15 @@ int main(int argc, char** argv) {
     AttachWindow(instance, Form1);
     Form1.OpenFiles(files); // waits until the playlist has been read
     Form1.show();
-    return app.exec();
+    const int status = app.exec();
+    mpris.reset();
+    // A file being measured whose read never returned (a network mount that
+    // hung) holds a thread that nothing can wake; the program ends without
+    // waiting for it. Every playlist change was saved when it was made.
+    if (MeasureJob::stillReading() > 0) {
+        Form1.FormDestroy();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -5,6 +5,7 @@
 
 #include "audio_library.h"
 #include "desktop_seams.h"
+#include "kept_aside.h"
 #include "kiv_button.h"
 #include "message_boxes.h"
 #include "playlist_file.h"
@@ -35,6 +36,9 @@ class MeasureJob;
 // What the window says when the sound device has gone and no other opened.
 inline const QString kNoSoundDevice =
     QStringLiteral("声音输出设备已断开，找不到其他可用的设备，播放已暂停。");
+// What a player says that finds its playlist file in another player's hands.
+inline const QString kPlaylistInUse =
+    QStringLiteral("这个播放列表正由另一个播放器使用，本播放器将退出。");
 // What a drop that held nothing to add says.
 inline const QString kNothingToDrop = QStringLiteral("拖入的内容中没有可以加入的音乐文件！");
 
@@ -103,6 +107,8 @@ public:
         // FileList index of the first file handed over that the playlist now
         // holds, added now or before; -1 for none.
         int first = -1;
+        // The program ended during the add: nothing was added or saved.
+        bool abandoned = false;
     };
     // Adds `paths` as the add command adds the files chosen in its dialog,
     // and saves and shows the playlist; with `expand_folders`, a folder adds
@@ -114,7 +120,11 @@ public:
     // a second start, the desktop): added as above, then the first of them
     // plays; with `report`, the add command's messages. Held until the
     // playlist has been read at start-up, and then nothing is returned.
-    std::optional<AddResult> OpenFiles(const QStringList& paths, bool report = true);
+    // `settled`, when given, hears the add's outcome as soon as it is known,
+    // before any message box: the result, or the error that stopped it.
+    using AddSettled = std::function<void(const AddResult* result, const QString& error)>;
+    std::optional<AddResult> OpenFiles(const QStringList& paths, bool report = true,
+                                       const AddSettled& settled = {});
     // Runs `handler` as the window's events run theirs: an error it throws is
     // caught here, at the edge, and reported; it never unwinds through Qt's
     // frames. Those who follow the player's state hear of it afterwards.
@@ -157,6 +167,9 @@ public:
     controls::TKivButton* KivButton4; // next
     QTableWidget* FileGrid;
     QStringList FileList; // one playlist line per entry; never shown
+    // Entries whose drive or share is away for now: not in FileList, not
+    // shown, but written back in their places at every save.
+    playlist::KeptAside kept_aside;
     QPushButton* Button5;
     QPushButton* Button6;
     QPushButton* Button7;
@@ -203,10 +216,14 @@ private:
     // Saves FileList and rebuilds the view. When the save fails, FileList goes
     // back to `before` (what the file still holds) and the view is rebuilt
     // from it, so list, view and file agree again; then the error is thrown on.
-    void commitPlaylist(const QStringList& before);
+    // `kept_before`: what was kept aside before the change, when it changed too.
+    void commitPlaylist(const QStringList& before,
+                        const playlist::KeptAside* kept_before = nullptr);
     // Runs the window's events until `job` has finished, showing its progress
     // (with a cancel button) once it has run for about half a second.
-    void waitForMeasuring(MeasureJob& job);
+    // Interrupted: the program is ending.
+    enum class Measuring { Finished, Cancelled, Interrupted };
+    Measuring waitForMeasuring(MeasureJob& job);
     // Opens FileList item k and plays it; Unusable when its file is missing or
     // cannot be decoded (the playing track then goes on).
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);
@@ -226,10 +243,13 @@ private:
     // Hands the frame buffer to the panel, with which of its rows are black.
     void present();
     void seekTo(int x);
+    // Runs `handler` (guarded) from the event loop, once no add is measuring.
+    void whenNotAdding(std::function<void()> handler);
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
     bool adding_ = false;       // an add is measuring its files
     QStringList pending_files_; // handed over before the playlist was read or during an add
+    std::vector<std::function<void()>> after_add_; // handlers waiting for an add to end
     std::optional<playback::AdvanceSearch> advance_;
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;

@@ -5,34 +5,50 @@
 
 namespace kelvari::app {
 
+std::atomic<int> MeasureJob::still_reading_{0};
+
 MeasureJob::MeasureJob(std::vector<std::string> paths, bool expand_folders)
-    : paths_(std::move(paths)), expand_folders_(expand_folders) {
-    thread_ = std::thread(&MeasureJob::run, this);
+    : shared_(std::make_shared<Shared>()) {
+    shared_->paths = std::move(paths);
+    shared_->expand_folders = expand_folders;
+    thread_ = std::thread(&MeasureJob::run, shared_);
 }
 
 MeasureJob::~MeasureJob() {
     cancel();
-    if (thread_.joinable()) thread_.join();
+    // A thread still inside a read is counted until it ends, so that the
+    // program's end knows not to wait for it.
+    ++still_reading_;
+    int running = 0;
+    if (shared_->ended_first.compare_exchange_strong(running, 2)) {
+        thread_.detach();
+        return;
+    }
+    --still_reading_;
+    thread_.join();
 }
 
-void MeasureJob::run() {
-    if (expand_folders_) paths_ = playlist::ExpandFolders(paths_, &cancel_);
-    results_.resize(paths_.size());
-    listed_.store(true, std::memory_order_release);
-    for (std::size_t i = 0; i < paths_.size() && !cancel_.load(); ++i) {
+void MeasureJob::run(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
+    if (s.expand_folders) s.paths = playlist::ExpandFolders(s.paths, &s.cancel);
+    s.results.resize(s.paths.size());
+    s.listed.store(true, std::memory_order_release);
+    for (std::size_t i = 0; i < s.paths.size() && !s.cancel.load(); ++i) {
         // Each file is opened only to be measured, then released; the library
         // returns a handle below 45 when it cannot open a file.
-        const HSTREAM probe = BASS_StreamCreateFile(0, paths_[i].c_str(), 0, 0, 0);
-        Measured& m = results_[i];
+        const HSTREAM probe = BASS_StreamCreateFile(0, s.paths[i].c_str(), 0, 0, 0);
+        Measured& m = s.results[i];
         if (probe >= 45) {
             m.opened = true;
             m.seconds =
                 BASS_ChannelBytes2Seconds(probe, BASS_ChannelGetLength(probe, BASS_POS_BYTE));
         }
         BASS_StreamFree(probe);
-        done_.store(int(i + 1), std::memory_order_release);
+        s.done.store(int(i + 1), std::memory_order_release);
     }
-    finished_.store(true, std::memory_order_release);
+    s.finished.store(true, std::memory_order_release);
+    int running = 0;
+    if (!s.ended_first.compare_exchange_strong(running, 1)) --still_reading_;
 }
 
 } // namespace kelvari::app

@@ -8,9 +8,15 @@
 // count of files done. The window's thread reads `listed()` and `done()` at
 // any time, the list once it is published and the results of the files
 // counted, and may ask the job to stop after the current file.
+//
+// What the two share lives in a block that each holds. A job that is given up
+// while its thread is still inside a read that does not return (a network
+// mount that hung) lets that thread go with the block it holds: it ends by
+// itself if the read ever returns, and the window never waits for it.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,34 +34,46 @@ public:
     // with `expand_folders`, a folder among them stands for the audio files
     // under it.
     explicit MeasureJob(std::vector<std::string> paths, bool expand_folders = false);
-    ~MeasureJob(); // stops after the current file and joins
+    // Stops after the current file: joins a thread that has finished, and lets
+    // one that is still reading go.
+    ~MeasureJob();
     MeasureJob(const MeasureJob&) = delete;
     MeasureJob& operator=(const MeasureJob&) = delete;
 
     // The files to measure are known.
-    bool listed() const { return listed_.load(std::memory_order_acquire); }
+    bool listed() const { return shared_->listed.load(std::memory_order_acquire); }
     // How many there are, and which, once listed.
-    int total() const { return int(paths_.size()); }
-    const std::string& path(int i) const { return paths_[std::size_t(i)]; }
+    int total() const { return int(shared_->paths.size()); }
+    const std::string& path(int i) const { return shared_->paths[std::size_t(i)]; }
     // Files measured so far; their results are final.
-    int done() const { return done_.load(std::memory_order_acquire); }
-    bool finished() const { return finished_.load(std::memory_order_acquire); }
+    int done() const { return shared_->done.load(std::memory_order_acquire); }
+    bool finished() const { return shared_->finished.load(std::memory_order_acquire); }
     // No further file is started; what was measured is kept.
-    void cancel() { cancel_.store(true); }
+    void cancel() { shared_->cancel.store(true); }
     // The result of file `i`, for i < done().
-    const Measured& result(int i) const { return results_[std::size_t(i)]; }
+    const Measured& result(int i) const { return shared_->results[std::size_t(i)]; }
+
+    // Threads of jobs given up while a read held them, that have not ended yet.
+    static int stillReading() { return still_reading_.load(); }
 
 private:
-    void run();
+    struct Shared {
+        std::vector<std::string> paths; // written by the job before `listed` is set
+        bool expand_folders = false;
+        std::vector<Measured> results; // entry i written by the job before `done` passes i
+        std::atomic<bool> listed{false};
+        std::atomic<int> done{0};
+        std::atomic<bool> finished{false};
+        std::atomic<bool> cancel{false};
+        // Who ends first: 0 neither, 1 the thread (the job joins it), 2 the
+        // job (the thread counts itself out of stillReading() when it ends).
+        std::atomic<int> ended_first{0};
+    };
+    static void run(const std::shared_ptr<Shared>& shared);
 
-    std::vector<std::string> paths_; // written by the job before listed_ is set
-    const bool expand_folders_;
-    std::vector<Measured> results_; // entry i written by the job before done_ passes i
-    std::atomic<bool> listed_{false};
-    std::atomic<int> done_{0};
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> cancel_{false};
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
+    static std::atomic<int> still_reading_;
 };
 
 } // namespace kelvari::app

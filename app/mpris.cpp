@@ -113,16 +113,29 @@ void MprisService::OpenUri(const QString& uri, const QDBusMessage& call) {
         return;
     }
     // The add may take a while (it shows its progress); the caller gets its
-    // answer when it is done.
+    // answer as soon as the add's outcome is known, before any message box
+    // the window then shows.
     call.setDelayedReply(true);
     QTimer::singleShot(0, this, [this, path, call, invalid] {
-        std::optional<TForm1::AddResult> result;
-        form_.runGuarded([&] { result = form_.OpenFiles({path}, false); });
-        if (result && result->first < 0)
-            bus_.send(call.createErrorReply(
-                invalid, QStringLiteral("Not an audio file Kelvari can play: ") + path));
-        else
-            bus_.send(call.createReply());
+        bool answered = false;
+        const auto answer = [&](const TForm1::AddResult* result, const QString& error) {
+            answered = true;
+            if (!result)
+                bus_.send(
+                    call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                          QStringLiteral("The file could not be added: ") + error));
+            else if (result->abandoned)
+                bus_.send(call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                QStringLiteral("The player is closing")));
+            else if (result->first < 0)
+                bus_.send(call.createErrorReply(
+                    invalid, QStringLiteral("Not an audio file Kelvari can play: ") + path));
+            else
+                bus_.send(call.createReply());
+        };
+        form_.runGuarded([&] { form_.OpenFiles({path}, false, answer); });
+        // Handed over to wait for the playlist or an add under way: taken.
+        if (!answered) bus_.send(call.createReply());
     });
 }
 

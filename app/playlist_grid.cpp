@@ -5,10 +5,15 @@
 namespace kelvari::app {
 
 QMimeData* PlaylistGrid::mimeData(const QList<QTableWidgetItem*>& items) const {
-    if (items.isEmpty()) return nullptr;
-    auto* data = new QMimeData; // the drag takes it over
-    data->setData(kPlaylistRowFormat, QByteArray::number(items.first()->row()));
-    return data;
+    // Cells without an item (the one empty row of an empty list) come as
+    // null; a drag that holds no entry carries nothing, and so never starts.
+    for (const QTableWidgetItem* item : items) {
+        if (!item) continue;
+        auto* data = new QMimeData; // the drag takes it over
+        data->setData(kPlaylistRowFormat, QByteArray::number(item->row()));
+        return data;
+    }
+    return nullptr;
 }
 
 } // namespace kelvari::app

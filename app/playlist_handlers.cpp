@@ -38,7 +38,7 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::LoadFILE() {
-    const auto rows = playlist::RebuildPlaylistView(FileList, playlist::FileExists);
+    const auto rows = playlist::RebuildPlaylistView(FileList, kept_aside);
     FileGrid->clearContents();
     // A view with a header always has at least one row under it.
     FileGrid->setRowCount(std::max<int>(1, int(rows.size())));

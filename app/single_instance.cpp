@@ -3,6 +3,7 @@
 #include "desktop_identity.h"
 #include "lossless_text.h"
 #include "main_window.h"
+#include "wayland_activation.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -42,14 +43,14 @@ private:
 } // namespace
 
 void RaiseWindow(QWidget& window, const QString& activation_token) {
-    // A desktop that hands out activation tokens lets a window come forward
-    // only with one; Qt reads it from the environment when it asks.
-    if (!activation_token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", activation_token.toUtf8());
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
-    window.activateWindow();
-    qunsetenv("XDG_ACTIVATION_TOKEN");
+    // A Wayland desktop lets a window come forward only with the token of the
+    // start that asked for it, handed straight to the compositor: the process
+    // environment, where Qt would look for it, is not changed while the sound
+    // output's threads may read it.
+    if (!ActivateWithToken(window.windowHandle(), activation_token)) window.activateWindow();
 }
 
 void ApplicationService::attach(Opener open, Raiser raise) {

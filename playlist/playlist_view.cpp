@@ -25,19 +25,34 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
-std::vector<GridRow> RebuildPlaylistView(QStringList& lines,
-                                         const std::function<bool(const QString&)>& exists) {
+std::vector<GridRow>
+RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                    const std::function<FilePresence(const QString&)>& presence) {
+    QStringList all = kept.merged(lines);
+    // Built anew rather than edited in place: removing lines one by one from
+    // a long list would cost the square of its length.
+    QStringList staying;
+    staying.reserve(all.size());
+    std::vector<qsizetype> unreachable;
+    for (QString& line : all) {
+        Entry entry;
+        if (ParseEntry(line, entry)) {
+            const FilePresence where = presence(entry.path);
+            if (where == FilePresence::Gone) continue;
+            if (where == FilePresence::Unreachable) unreachable.push_back(staying.size());
+        }
+        staying << std::move(line);
+    }
+    kept.split(staying, unreachable);
+    lines = std::move(staying);
+
     std::vector<GridRow> rows;
-    for (qsizetype i = 0; i < lines.size();) {
+    rows.reserve(std::size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         Entry entry;
         const bool valid = ParseEntry(lines[i], entry);
-        if (valid && !exists(entry.path)) {
-            lines.removeAt(i); // the next line moves into place i
-            continue;
-        }
         rows.push_back({QString::number(i + 1), valid ? cell_text(entry.name) : QString(),
                         valid ? cell_text(entry.duration) : QString()});
-        ++i;
     }
     return rows;
 }

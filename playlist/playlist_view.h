@@ -2,6 +2,8 @@
 // (counted from 1, the header being row 0) always stands for line r - 1.
 #pragma once
 
+#include "kept_aside.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,13 +18,15 @@ struct GridRow {
     QString duration;
 };
 
-// Drops from `lines` every entry whose file no longer exists (`exists` follows
-// links) and returns one row per remaining line. A line that is not an entry
-// (not three fields, only from a hand-edited file) keeps its place and number
-// with empty cells. A field too long for a cell is shown cut, with an ellipsis;
-// the line itself stays whole.
-std::vector<GridRow> RebuildPlaylistView(QStringList& lines,
-                                         const std::function<bool(const QString&)>& exists);
+// Puts the entries kept aside back among `lines`, then drops every entry whose
+// file is gone, sets aside again those whose file cannot be reached for now
+// (`kept`), and returns one row per line that stays. A line that is not an
+// entry (not three fields, only from a hand-edited file) keeps its place and
+// number with empty cells. A field too long for a cell is shown cut, with an
+// ellipsis; the line itself stays whole.
+std::vector<GridRow>
+RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                    const std::function<FilePresence(const QString&)>& presence = LookUpFile);
 
 bool FileExists(const QString& path);
 

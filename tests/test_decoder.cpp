@@ -8,8 +8,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using kelvari::audio::Decoder;
+using kelvari::audio::InputFile;
 using kelvari::audio::Sample;
 using kelvari::test::fixture;
 
@@ -66,17 +68,57 @@ TEST(Decoder, RejectsWhatIsNotAudio) {
         EXPECT_EQ(Decoder::open(fixture(name)), nullptr) << name;
 }
 
-TEST(Decoder, AHugeFileOfZerosIsGivenUpOnQuickly) {
+// The bytes of a file as a slow disk or share gives them: every read first
+// waits `delay` (the first one `first_delay`, a disk spinning up). It also
+// counts what was read.
+class SlowFile : public InputFile {
+public:
+    SlowFile(const std::string& path, std::chrono::milliseconds first_delay,
+             std::chrono::milliseconds delay)
+        : inner_(InputFile::open(path)), first_delay_(first_delay), delay_(delay) {}
+    bool ok() const { return inner_ != nullptr; }
+    std::int64_t bytes() const { return *bytes_; }
+    std::shared_ptr<std::int64_t> counter() const { return bytes_; }
+
+    int read(std::uint8_t* buffer, int size) override {
+        std::this_thread::sleep_for(reads_++ == 0 ? first_delay_ : delay_);
+        const int n = inner_->read(buffer, size);
+        if (n > 0) *bytes_ += n;
+        return n;
+    }
+    std::int64_t seek(std::int64_t offset, int whence) override {
+        return inner_->seek(offset, whence);
+    }
+
+private:
+    std::unique_ptr<InputFile> inner_;
+    std::chrono::milliseconds first_delay_, delay_;
+    int reads_ = 0;
+    std::shared_ptr<std::int64_t> bytes_ = std::make_shared<std::int64_t>(0);
+};
+
+// Side by side: a real file on storage that answers slowly is waited for,
+// and a huge file that shows no audio is given up on after reading a bound,
+// not the whole of it.
+TEST(Decoder, SlowStorageIsWaitedForAndAFileOfZerosIsGivenUpOnByWhatItRead) {
+    using namespace std::chrono_literals;
+    for (const char* name : {"tone.mp3", "tone.m4a", "tone.ogg", "tone.wav", "tone.aac"}) {
+        auto slow = std::make_unique<SlowFile>(fixture(name), 400ms, 30ms);
+        ASSERT_TRUE(slow->ok()) << name;
+        auto d = Decoder::open(fixture(name), std::move(slow));
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_NEAR(double(d->header_length_frames()) / 44100, 3.0, 0.1) << name;
+    }
+
     kelvari::test::TempDir dir;
     for (const char* name : {"zeros.mp3", "zeros.aac", "zeros.wav", "zeros"}) {
         const auto path = dir.file(name);
         std::ofstream(path).close();
         std::filesystem::resize_file(path, std::uintmax_t(2) << 30); // sparse: no disk used
-        const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(Decoder::open(path), nullptr) << name;
-        const auto took = std::chrono::steady_clock::now() - t0;
-        // Reading it all would take half a minute; the bound is about 200 ms.
-        EXPECT_LT(took, std::chrono::seconds(3)) << name;
+        auto counting = std::make_unique<SlowFile>(path, 0ms, 0ms);
+        const auto read = counting->counter();
+        EXPECT_EQ(Decoder::open(path, std::move(counting)), nullptr) << name;
+        EXPECT_LE(*read, Decoder::kOpenReadBudget + (1 << 20)) << name;
         std::filesystem::remove(path);
     }
 }

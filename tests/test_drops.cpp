@@ -59,15 +59,26 @@ protected:
     QPoint row_centre(int row) const {
         return form_->FileGrid->visualRect(form_->FileGrid->model()->index(row - 1, 1)).center();
     }
+    // The drop is taken at once and let go of: nothing is measured, added or
+    // said inside the drop event, so the dragging program is never held.
+    // Then the window's events run the add.
     bool drop_files(QWidget* target, const std::vector<std::string>& uris) {
         QMimeData data;
         data.setData("text/uri-list", uri_list(uris));
-        return drop(target, data, QPoint(20, 20));
+        const QStringList before = form_->FileList;
+        const std::size_t said = boxes_.shown.size();
+        const bool taken = drop(target, data, QPoint(20, 20));
+        EXPECT_EQ(form_->FileList, before);
+        EXPECT_EQ(boxes_.shown.size(), said);
+        QCoreApplication::processEvents();
+        return taken;
     }
     bool drag_row(int from_row, int to_row) {
         QMimeData data;
         data.setData(kelvari::app::kPlaylistRowFormat, QByteArray::number(from_row - 1));
-        return drop(grid(), data, row_centre(to_row));
+        const bool taken = drop(grid(), data, row_centre(to_row));
+        QCoreApplication::processEvents();
+        return taken;
     }
 };
 
@@ -162,6 +173,24 @@ TEST_F(Drops, ARowDraggedToAnotherPlaceMovesThereAndThePlayingTrackFollows) {
     EXPECT_EQ(form_->Sone_index, 4);
     EXPECT_EQ(form_->currentGridRow(), 1);
     EXPECT_EQ(form_->song, playing);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(Drops, PressingAndDraggingOnTheEmptyRowOfAnEmptyListStartsNothing) {
+    start({});
+    ASSERT_EQ(form_->FileGrid->rowCount(), 1); // the one empty row
+    // As the mouse does it: a press on the row, then a move well past the
+    // distance that starts a drag.
+    const QPoint at = row_centre(1);
+    QTest::mousePress(grid(), Qt::LeftButton, {}, at);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(grid(), at + QPoint(4 * step, 6 * step));
+    QTest::mouseRelease(grid(), Qt::LeftButton, {}, at + QPoint(24, 36));
+    // What a drag of that row would carry: nothing, so no drag starts.
+    const auto* model = form_->FileGrid->model();
+    EXPECT_EQ(model->mimeData({model->index(0, 0), model->index(0, 1), model->index(0, 2)}),
+              nullptr);
+    EXPECT_TRUE(form_->FileList.isEmpty());
     EXPECT_TRUE(boxes_.shown.empty());
 }
 

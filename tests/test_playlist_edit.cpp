@@ -2,6 +2,7 @@
 // with the file dialog, message boxes and file manager replaced.
 #include "lossless_text.h"
 #include "main_window.h"
+#include "measure_files.h"
 #include "playlist_line.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -86,18 +87,14 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
-TEST_F(Editing, AddingSlowFilesKeepsTheWindowAnsweringAndCanBeCancelled) {
+TEST_F(Editing, AnAddStuckInAReadKeepsTheWindowAnsweringAndIsCancelledAtOnce) {
     start({});
-    // Files of zeros that take the engine its whole bound (about 200 ms) each
-    // to give up on, between two good files.
-    dialog_.files = {q(fixture("tone.wav"))};
-    for (int i = 0; i < 10; ++i) {
-        const auto slow = dir_.file("slow" + std::to_string(i) + ".mp3");
-        std::ofstream(slow).close();
-        std::filesystem::resize_file(slow, std::uintmax_t(1) << 31);
-        dialog_.files << q(slow);
-    }
-    dialog_.files << q(fixture("tone.mp3"));
+    // A file whose opening never returns (a share that stopped answering),
+    // after a good file and a broken one.
+    kelvari::test::HangingFile hung(fixture("tone.ogg"), dir_.file("hung.ogg"));
+    ASSERT_TRUE(hung.held());
+    dialog_.files = {q(fixture("tone.wav")), q(fixture("empty.mp3")), q(hung.path()),
+                     q(fixture("tone.mp3"))};
 
     int ticks = 0;
     QTimer clock;
@@ -112,15 +109,21 @@ TEST_F(Editing, AddingSlowFilesKeepsTheWindowAnsweringAndCanBeCancelled) {
         progress->findChild<QPushButton*>()->click();
     });
     watcher.start(20);
-    form_->Button5Click();
+    form_->Button5Click(); // returns once cancelled, though the read still hangs
 
     EXPECT_GT(ticks, 10); // the window's timers ran all along
     EXPECT_TRUE(progress_seen);
     // What was measured before the cancel is kept, whole; the rest is not added.
     EXPECT_EQ(form_->FileList, QStringList{entry(fixture("tone.wav"), "00:03")});
     EXPECT_EQ(saved(), form_->FileList);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_TRUE(boxes_.shown[0].second.endsWith("个文件打开失败，可能是不支持的歌曲格式！"));
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "1个文件打开失败，可能是不支持的歌曲格式！"}}));
+    // The progress does not come back while the read goes on hanging.
+    const int ticks_then = ticks;
+    ASSERT_TRUE(wait_for([&] { return ticks > ticks_then + 20; }));
+    auto* progress = form_->findChild<QProgressDialog*>();
+    EXPECT_TRUE(!progress || !progress->isVisible());
+    hung.release(); // the measuring thread ends by itself
+    EXPECT_TRUE(wait_for([] { return kelvari::app::MeasureJob::stillReading() == 0; }));
 }
 
 TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {

@@ -1,6 +1,7 @@
 // The playlist file: encodings, line ends, byte-exact round trips, damaged
 // files, and saving without ever leaving half a file.
 #include "playlist_file.h"
+#include "playlist_lock.h"
 #include "playlist_view.h"
 #include "qt_printers.h"
 #include "test_support.h"
@@ -76,7 +77,8 @@ TEST(PlaylistFile, DamagedFilesKeepEveryValidEntry) {
         bytes += "\n" + good;
     TextEncoding e;
     QStringList lines = DecodePlaylist(bytes, e);
-    const auto rows = RebuildPlaylistView(lines, FileExists);
+    KeptAside kept;
+    const auto rows = RebuildPlaylistView(lines, kept);
     int shown = 0;
     for (const auto& row : rows)
         shown += row.name == "s.wav";
@@ -177,9 +179,29 @@ TEST(PlaylistFile, ARunnableFolderKeepsItsPlaylistBesideTheProgram) {
     EXPECT_EQ(PlaylistPathFor(program + "/gone", QString()), program + "/gone/User.kiv");
 }
 
+TEST(PlaylistLock, HeldByOnePlayerAndRefusedToASecond) {
+    kelvari::test::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("User.kiv"));
+    {
+        const PlaylistLock first(path);
+        EXPECT_FALSE(first.heldElsewhere());
+        const PlaylistLock second(path);
+        EXPECT_TRUE(second.heldElsewhere());
+        // Another playlist is another player's.
+        EXPECT_FALSE(PlaylistLock(QString::fromStdString(dir.file("Other.kiv"))).heldElsewhere());
+    }
+    // Let go when its player ends.
+    EXPECT_FALSE(PlaylistLock(path).heldElsewhere());
+    // A folder that is not there holds no lock and refuses nobody.
+    EXPECT_FALSE(PlaylistLock(QString::fromStdString(dir.file("gone/User.kiv"))).heldElsewhere());
+}
+
 TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
     QStringList lines = {"a|1|/a", "b|2|/gone", "not an entry", "c|3|/c", "d|4|/gone"};
-    const auto rows = RebuildPlaylistView(lines, [](const QString& p) { return p != "/gone"; });
+    KeptAside kept;
+    const auto rows = RebuildPlaylistView(lines, kept, [](const QString& p) {
+        return p == "/gone" ? FilePresence::Gone : FilePresence::Present;
+    });
     EXPECT_EQ(lines, (QStringList{"a|1|/a", "not an entry", "c|3|/c"}));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].number, "1");
@@ -193,7 +215,9 @@ TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
 TEST(PlaylistView, AHugeLineIsShownCutAndKeptWhole) {
     const QString huge = QString(1 << 20, u'x') + "|" + QString(300, u'9') + "|/a";
     QStringList lines = {huge, "b|00:03|/b"};
-    const auto rows = RebuildPlaylistView(lines, [](const QString&) { return true; });
+    KeptAside kept;
+    const auto rows =
+        RebuildPlaylistView(lines, kept, [](const QString&) { return FilePresence::Present; });
     EXPECT_EQ(lines[0], huge);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, QString(256, u'x') + QChar(0x2026));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kelvari::test {
 
@@ -101,5 +105,38 @@ inline void write_random_bytes(const std::string& path, std::size_t bytes, unsig
         c = char(rng() & 0xFF);
     std::ofstream(path, std::ios::binary) << data;
 }
+
+} // namespace kelvari::test
+
+namespace kelvari::test {
+
+// A file that can be looked at but whose opening hangs, as a file on a
+// network mount that stopped answering does: the test holds a write lease on
+// it, so every other open waits until the lease is let go (or the system's
+// lease-break time, 45 s, passes). The copy of `source` is made first.
+class HangingFile {
+public:
+    HangingFile(const std::string& source, const std::string& path) : path_(path) {
+        std::filesystem::copy_file(source, path);
+        std::signal(SIGIO, SIG_IGN); // the lease's holder is told of each open so
+        fd_ = ::open(path.c_str(), O_RDONLY);
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~HangingFile() { release(); }
+    bool held() const { return held_; }
+    // Opens go through again.
+    void release() {
+        if (fd_ < 0) return;
+        ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 } // namespace kelvari::test

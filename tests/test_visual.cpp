@@ -165,10 +165,22 @@ TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
     // next to lit rows (lit_rows: only rows r % lit_rows == lit_at have noise).
     const struct {
         int w, h, sub, lit_rows, lit_at;
-    } cases[] = {{512, 512, 3, 1, 0},  {512, 512, 0, 1, 0},  {512, 24, 5, 1, 0},
-                 {40, 25, 1, 1, 0},    {37, 21, 1, 1, 0},    {1, 9, 2, 1, 0},
-                 {6, 3, 0, 1, 0},      {64, 512, 0, 16, 15}, {64, 512, 1, 16, 0},
-                 {64, 512, 0, 48, 31}, {64, 512, 0, 48, 17}, {64, 512, 0, 16, 1}};
+    } cases[] = {{512, 512, 3, 1, 0},
+                 {512, 512, 0, 1, 0},
+                 {512, 24, 5, 1, 0},
+                 {40, 25, 1, 1, 0},
+                 {37, 21, 1, 1, 0},
+                 {1, 9, 2, 1, 0},
+                 {6, 3, 0, 1, 0},
+                 {64, 512, 0, 16, 15},
+                 {64, 512, 1, 16, 0},
+                 {64, 512, 0, 48, 31},
+                 {64, 512, 0, 48, 17},
+                 {64, 512, 0, 16, 1},
+                 // Widths 2 over a multiple of four: the staircase reads furthest
+                 // past the picture's end there.
+                 {6, 16, 0, 1, 0},
+                 {38, 33, 2, 1, 0}};
     std::uint32_t seed = 12345;
     for (const auto& c : cases) {
         FrameBuffer bmp(c.w, c.h);

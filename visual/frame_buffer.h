@@ -52,9 +52,11 @@ public:
     bool rowIsBlack(int row) const;
 
 private:
-    // Beyond the border at either end, a few pixels that only the fade's
-    // staircase reads past the first and last rows and then ignores.
-    static constexpr std::size_t kGuard = 16;
+    // Beyond the border at either end, pixels that only the fade's staircase
+    // reads past the first and last rows and then ignores. Its sixteen-row
+    // band reads the row below it up to 17 pixels past the row's end when the
+    // width leaves 2 over a multiple of four, so 16 would not do.
+    static constexpr std::size_t kGuard = 32;
     std::size_t index(int x, int row) const {
         return kGuard + std::size_t(row + 1) * std::size_t(stride()) + std::size_t(x + 1);
     }

@@ -1,9 +1,9 @@
 // The audio library's calls over the one engine of the process.
 //
 // `engine_lock` guards the engine pointer: every call holds it shared for its
-// duration; init and free hold it exclusively only to swap the pointer, and an
-// engine is torn down after the lock is released, so a report callback that
-// calls in while the engine stops simply finds none.
+// duration (opening a file excepted, which holds it only around its checks); init and free hold it
+// exclusively only to swap the pointer, and an engine is torn down after the lock is released, so a
+// report callback that calls in while the engine stops simply finds none.
 #include "audio_library.h"
 
 #include "engine.h"
@@ -65,9 +65,18 @@ BOOL BASS_Free() {
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (mem || !file || offset != 0 || length != 0) return 0;
+    {
+        std::shared_lock lock(engine_lock);
+        if (!engine) return 0;
+    }
+    // Opened without the engine's lock: a read that hangs (a network mount
+    // that stopped answering) must not keep BASS_Free, and so the program's
+    // end, waiting for it.
+    auto decoder = kelvari::audio::Decoder::open(static_cast<const char*>(file));
+    if (!decoder) return 0;
     std::shared_lock lock(engine_lock);
-    if (!engine) return 0;
-    return engine->open_stream(static_cast<const char*>(file));
+    if (!engine) return 0; // freed meanwhile; the decoder goes with this call
+    return engine->add_stream(std::move(decoder));
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {

@@ -22,18 +22,24 @@ constexpr int kMaxErrorsInARow = 256;
 // reservoir or an overlap settle, and covers demuxers that seek coarsely.
 constexpr std::int64_t kSeekPrerollFrames = kSampleRate / 4;
 
-bool is_regular_file(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// The reader's buffer: large enough that a file is read in few calls.
+constexpr int kReadBufferBytes = 64 * 1024;
 
 } // namespace
 
 std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
+    auto input = InputFile::open(path);
+    if (!input) return nullptr;
+    return open(path, std::move(input));
+}
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& path, std::unique_ptr<InputFile> input) {
     std::unique_ptr<Decoder> d(new Decoder());
+    d->input_ = std::move(input);
     // A file that shows no audio (a huge file of zeros, say) is given up on
-    // within a bound, however much of it FFmpeg would like to read.
-    d->open_deadline_ = Clock::now() + kOpenBudget;
+    // once opening has read a bound, however much of it FFmpeg would like to read.
+    d->opening_ = true;
+    d->last_progress_ = Clock::now();
     if (!d->open_file(path)) return nullptr;
     d->header_length_frames_ = d->measure_length(path);
     // Every file must open its codec: a sound container around a codec that
@@ -46,18 +52,42 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
         if (!d->decode_next(first) || first.empty()) return nullptr;
         d->first_block_ = std::move(first);
     }
-    d->open_deadline_.reset(); // playback reads as long as it needs
+    d->opening_ = false; // playback reads as long as it needs
     return d;
 }
 
 int Decoder::interrupt(void* self) {
-    const auto& deadline = static_cast<const Decoder*>(self)->open_deadline_;
-    return deadline && Clock::now() > *deadline ? 1 : 0;
+    const auto* d = static_cast<const Decoder*>(self);
+    return d->opening_ && (d->bytes_read_ > kOpenReadBudget ||
+                           Clock::now() - d->last_progress_ > kStallLimit)
+               ? 1
+               : 0;
+}
+
+int Decoder::read_packet(void* self, std::uint8_t* buffer, int size) {
+    auto* d = static_cast<Decoder*>(self);
+    if (interrupt(d)) return AVERROR_EXIT;
+    const int n = d->input_->read(buffer, size);
+    if (n > 0) {
+        d->bytes_read_ += n;
+        d->last_progress_ = Clock::now();
+    }
+    return n == 0 ? AVERROR_EOF : n;
+}
+
+std::int64_t Decoder::seek_input(void* self, std::int64_t offset, int whence) {
+    return static_cast<Decoder*>(self)->input_->seek(offset, whence);
 }
 
 bool Decoder::open_file(const std::string& path) {
-    // Only regular files: a FIFO would block the caller, a folder is no audio.
-    if (!is_regular_file(path)) return false;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kReadBufferBytes));
+    if (!buffer) return false;
+    avio_.reset(avio_alloc_context(buffer, kReadBufferBytes, 0, this, &Decoder::read_packet,
+                                   nullptr, &Decoder::seek_input));
+    if (!avio_) {
+        av_free(buffer);
+        return false;
+    }
 
     // The "file:" prefix and the protocol whitelist keep a path from being read
     // as a URL, and keep a playlist-like container from opening anything else.
@@ -66,6 +96,7 @@ bool Decoder::open_file(const std::string& path) {
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return false;
     raw->interrupt_callback = {&Decoder::interrupt, this};
+    raw->pb = avio_.get();
     // Enough to recognise every format we play; a file that needs more to show
     // any audio is not worth the wait.
     raw->probesize = 1 << 20;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ffmpeg_ptr.h"
+#include "input_file.h"
 #include "output_format.h"
 
 #include <chrono>
@@ -20,9 +21,18 @@ public:
     // Opens `path` (a regular file), finds its best audio stream, reads its
     // length and opens its codec. A file that its content does not clearly name
     // as an audio container (a raw MP3 or AAC stream, or anything known only by
-    // its name) must also decode its first block. nullptr on any failure, and
-    // when all that takes longer than about 200 ms (a file that shows no audio).
+    // its name) must also decode its first block. nullptr on any failure; when
+    // opening has read kOpenReadBudget bytes without getting there (a file that
+    // shows no audio, such as a huge file of zeros); and when no read has
+    // brought a byte for kStallLimit (storage that stopped answering). Slow
+    // storage that keeps answering is waited for.
     static std::unique_ptr<Decoder> open(const std::string& path);
+    // The same over `input`, the bytes of the file `path`.
+    static std::unique_ptr<Decoder> open(const std::string& path, std::unique_ptr<InputFile> input);
+
+    // Enough for every header we play, a large embedded cover included.
+    static constexpr std::int64_t kOpenReadBudget = std::int64_t(32) << 20;
+    static constexpr std::chrono::seconds kStallLimit{5};
 
     // Length in output frames, from the container and codec headers.
     std::int64_t header_length_frames() const { return header_length_frames_; }
@@ -36,11 +46,13 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kOpenBudget{200};
 
     Decoder() = default;
-    // FFmpeg's interrupt callback: true once opening has run past its deadline.
+    // FFmpeg's interrupt callback: true once opening has read past its budget
+    // or has waited too long for a byte.
     static int interrupt(void* self);
+    static int read_packet(void* self, std::uint8_t* buffer, int size);
+    static std::int64_t seek_input(void* self, std::int64_t offset, int whence);
     bool open_file(const std::string& path);
     // Opens the codec once, on first use; false when it cannot be opened.
     bool open_codec();
@@ -52,6 +64,8 @@ private:
     void convert(const AVFrame* frame, std::vector<Sample>& out);
     void append_skipping(const Sample* samples, int frames, std::vector<Sample>& out);
 
+    std::unique_ptr<InputFile> input_;
+    AvioContextPtr avio_; // reads input_; outlives format_, which is declared after it
     FormatContextPtr format_;
     CodecContextPtr codec_;
     ResamplerPtr resampler_;
@@ -72,7 +86,9 @@ private:
     bool input_ended_ = false;
     bool finished_ = false;
     bool codec_failed_ = false;
-    std::optional<Clock::time_point> open_deadline_; // while opening only
+    bool opening_ = false;            // open() has not returned yet
+    std::int64_t bytes_read_ = 0;     // from input_, in all
+    Clock::time_point last_progress_; // when a read last brought bytes
 };
 
 } // namespace kelvari::audio

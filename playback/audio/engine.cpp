@@ -66,6 +66,10 @@ Engine::~Engine() {
 HSTREAM Engine::open_stream(const std::string& path) {
     auto decoder = Decoder::open(path);
     if (!decoder) return 0;
+    return add_stream(std::move(decoder));
+}
+
+HSTREAM Engine::add_stream(std::unique_ptr<Decoder> decoder) {
     std::lock_guard lock(streams_mutex_);
     HSTREAM handle = next_handle_++;
     while (handle < kFirstValidHandle || streams_.count(handle))

@@ -47,6 +47,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     HSTREAM open_stream(const std::string& path); // 0 on failure
+    // A stream over a file already opened.
+    HSTREAM add_stream(std::unique_ptr<Decoder> decoder);
     bool free_stream(HSTREAM handle);
     std::shared_ptr<Stream> find(DWORD handle) const;
     HSYNC add_end_sync(DWORD handle, SYNCPROC* proc, void* user);

@@ -27,6 +27,15 @@ struct ResamplerFreer {
     void operator()(SwrContext* p) const { swr_free(&p); }
 };
 
+// A custom reader's context and its buffer (which FFmpeg may have replaced).
+struct AvioContextFreer {
+    void operator()(AVIOContext* p) const {
+        av_freep(&p->buffer);
+        avio_context_free(&p);
+    }
+};
+
+using AvioContextPtr = std::unique_ptr<AVIOContext, AvioContextFreer>;
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
