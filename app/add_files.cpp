@@ -4,7 +4,6 @@
 // are reported last.
 #include "main_window.h"
 
-#include "duration_text.h"
 #include "lossless_text.h"
 #include "measure_files.h"
 #include "playlist_line.h"
@@ -16,7 +15,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -145,16 +143,11 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     // A cancelled add keeps the files measured before it, each one whole.
     QString first_line;
     for (int i = 0; i < job.done(); ++i) {
-        const Measured& m = job.result(i);
-        const QString path = playlist::DecodeFileName(QByteArray::fromStdString(job.path(i)));
-        // A name with a line break could not live in a playlist line.
-        if (!m.opened || path.contains(u'\n') || path.contains(u'\r')) {
+        const QString& line = job.result(i).line;
+        if (line.isEmpty()) {
             ++result.failures;
             continue;
         }
-        const QString line = playlist::MakePlaylistLine(
-            playlist::FileNameOf(path),
-            playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(m.seconds)))), path);
         if (first_line.isEmpty()) first_line = line;
         // Linux file names differ by letter case, so lines compare exactly.
         if (listed.contains(line)) {

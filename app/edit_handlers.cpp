@@ -3,6 +3,8 @@
 // then the view is rebuilt.
 #include "main_window.h"
 
+#include "playlist_grid.h"
+
 #include "duration_text.h"
 #include "playlist_line.h"
 #include "playlist_view.h"

@@ -126,10 +126,10 @@ void TForm1::buildControls() {
     KivButton2->hide();
     KivButton4 = kiv_button(this, "next.bmp", 290, true);
 
-    FileGrid = place(new PlaylistGrid(1, 3, this), 515, 0, 241, 536);
-    FileGrid->setHorizontalHeaderLabels(
-        {QStringLiteral("序号"), QStringLiteral("歌曲名称"), QStringLiteral("时长")});
+    FileGrid = place(new PlaylistGrid(FileList, this), 515, 0, 241, 536);
     FileGrid->verticalHeader()->hide();
+    // Every row one height: the view then lays out any number of them at once.
+    FileGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FileGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     FileGrid->horizontalHeader()->setSectionsClickable(true);
     FileGrid->horizontalHeader()->setHighlightSections(false);

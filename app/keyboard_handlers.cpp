@@ -2,6 +2,8 @@
 // for play and pause, and the order Tab takes through the controls.
 #include "main_window.h"
 
+#include "playlist_grid.h"
+
 #include <QKeyEvent>
 #include <QShortcut>
 

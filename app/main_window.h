@@ -9,6 +9,7 @@
 #include "kiv_button.h"
 #include "message_boxes.h"
 #include "playlist_file.h"
+#include "playlist_grid.h"
 #include "track_advance.h"
 #include "visual_surface.h"
 #include "visualisation.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
-#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -165,7 +165,7 @@ public:
     controls::TKivButton* KivButton1; // play
     controls::TKivButton* KivButton2; // pause
     controls::TKivButton* KivButton4; // next
-    QTableWidget* FileGrid;
+    PlaylistGrid* FileGrid;
     QStringList FileList; // one playlist line per entry; never shown
     // Entries whose drive or share is away for now: not in FileList, not
     // shown, but written back in their places at every save.

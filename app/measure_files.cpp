@@ -2,6 +2,12 @@
 
 #include "audio_folder.h"
 #include "audio_library.h"
+#include "duration_text.h"
+#include "lossless_text.h"
+#include "playlist_line.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kelvari::app {
 
@@ -44,6 +50,13 @@ void MeasureJob::run(const std::shared_ptr<Shared>& shared) {
                 BASS_ChannelBytes2Seconds(probe, BASS_ChannelGetLength(probe, BASS_POS_BYTE));
         }
         BASS_StreamFree(probe);
+        // The line keeps the path the engine was given, as text, so the two
+        // always agree. A name with a line break could not live in a line.
+        const QString path = playlist::DecodeFileName(QByteArray::fromStdString(s.paths[i]));
+        if (m.opened && !path.contains(u'\n') && !path.contains(u'\r'))
+            m.line = playlist::MakePlaylistLine(
+                playlist::FileNameOf(path),
+                playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(m.seconds)))), path);
         s.done.store(int(i + 1), std::memory_order_release);
     }
     s.finished.store(true, std::memory_order_release);

@@ -15,6 +15,8 @@
 // itself if the read ever returns, and the window never waits for it.
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -26,6 +28,9 @@ namespace kelvari::app {
 struct Measured {
     bool opened = false; // the audio library could open it
     double seconds = 0;  // its length, when opened
+    // Its playlist line, made here rather than on the window's thread; empty
+    // when it cannot be listed (not opened, or a name with a line break).
+    QString line;
 };
 
 class MeasureJob {

@@ -2,6 +2,8 @@
 // end of a track, the status update and seeking.
 #include "main_window.h"
 
+#include "playlist_grid.h"
+
 #include "duration_text.h"
 #include "lossless_text.h"
 #include "playlist_line.h"
@@ -266,7 +268,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::wireHandlers() {
-    connect(FileGrid, &QTableWidget::cellDoubleClicked, this, guarded(&TForm1::FileGridDblClick));
+    connect(FileGrid, &QAbstractItemView::doubleClicked, this, guarded(&TForm1::FileGridDblClick));
     connect(KivButton1, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton1Click));
     connect(KivButton2, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton2Click));
     connect(KivButton3, &controls::TKivButton::clicked, this, guarded(&TForm1::KivButton3Click));

@@ -2,11 +2,11 @@
 // rebuilding the view.
 #include "main_window.h"
 
+#include "playlist_grid.h"
 #include "playlist_view.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -38,15 +38,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::LoadFILE() {
-    const auto rows = playlist::RebuildPlaylistView(FileList, kept_aside);
-    FileGrid->clearContents();
-    // A view with a header always has at least one row under it.
-    FileGrid->setRowCount(std::max<int>(1, int(rows.size())));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        FileGrid->setItem(r, 0, new QTableWidgetItem(rows[r].number));
-        FileGrid->setItem(r, 1, new QTableWidgetItem(rows[r].name));
-        FileGrid->setItem(r, 2, new QTableWidgetItem(rows[r].duration));
-    }
+    playlist::RebuildPlaylistView(FileList, kept_aside);
+    FileGrid->rebuilt();
     selectGridRow(1);
 }
 

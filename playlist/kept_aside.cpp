@@ -1,32 +1,8 @@
 #include "kept_aside.h"
 
-#include "lossless_text.h"
-
-#include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace kelvari::playlist {
-
-FilePresence LookUpFile(const QString& path) {
-    if (path.isEmpty()) return FilePresence::Gone;
-    struct stat st {};
-    // stat() follows links, as the check must.
-    if (::stat(EncodeFileName(path).constData(), &st) == 0) return FilePresence::Present;
-    // Only "no such file" in a folder that is there and can be read says the
-    // file itself is gone; anything else (no folder, no permission, a mount
-    // that does not answer) may pass.
-    if (errno != ENOENT) return FilePresence::Unreachable;
-    const QByteArray folder = EncodeFileName(QFileInfo(path).path());
-    struct stat dir {};
-    if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        ::access(folder.constData(), R_OK | X_OK) != 0)
-        return FilePresence::Unreachable;
-    return FilePresence::Gone;
-}
 
 QStringList KeptAside::merged(const QStringList& shown) const {
     if (kept_.empty()) return shown;

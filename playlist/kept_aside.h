@@ -11,21 +11,14 @@
 // has moved, the kept entry moves with it.
 #pragma once
 
+#include "file_presence.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 namespace kelvari::playlist {
-
-// Where an entry's file stands.
-enum class FilePresence {
-    Present,     // the file is there (links followed)
-    Gone,        // its folder is there and readable, the file is not: it was deleted or renamed
-    Unreachable, // its folder is missing or cannot be read: it may come back
-};
-
-FilePresence LookUpFile(const QString& path);
 
 class KeptAside {
 public:

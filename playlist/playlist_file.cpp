@@ -94,12 +94,13 @@ QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {
 }
 
 QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
-    QStringEncoder encode(converter_for(encoding), QStringConverter::Flag::Stateless);
     QByteArray bytes = mark_of(encoding);
-    for (const QString& line : lines) {
-        bytes += is_utf8(encoding) ? EncodeLossless(line) : QByteArray(encode(line));
-        bytes += encode(QStringLiteral("\r\n"));
-    }
+    if (lines.isEmpty()) return bytes;
+    // The whole text in one pass: a long list encodes many times faster so
+    // than line by line.
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QStringEncoder encode(converter_for(encoding), QStringConverter::Flag::Stateless);
+    bytes += is_utf8(encoding) ? EncodeLossless(text) : QByteArray(encode(text));
     return bytes;
 }
 

@@ -62,6 +62,15 @@ QString FileNameOf(const QString& path) {
 }
 
 bool ParseEntry(const QString& line, Entry& entry) {
+    // Without quotes, the fields are what lies between the bars: found
+    // without making a list, since every rebuild reads every line.
+    if (!line.contains(u'"')) {
+        const qsizetype first = line.indexOf(u'|');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(u'|', first + 1);
+        if (second < 0 || line.indexOf(u'|', second + 1) >= 0) return false;
+        entry = {line.left(first), line.mid(first + 1, second - first - 1), line.mid(second + 1)};
+        return true;
+    }
     const QStringList fields = SplitPlaylistLine(line);
     if (fields.size() != 3) return false;
     entry = {fields[0], fields[1], fields[2]};

@@ -25,36 +25,47 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
 }
 
-std::vector<GridRow>
-RebuildPlaylistView(QStringList& lines, KeptAside& kept,
-                    const std::function<FilePresence(const QString&)>& presence) {
+GridRow RowOf(const QStringList& lines, qsizetype i) {
+    Entry entry;
+    if (!ParseEntry(lines[i], entry)) return {QString::number(i + 1), {}, {}};
+    return {QString::number(i + 1), cell_text(entry.name), cell_text(entry.duration)};
+}
+
+void RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                         const std::function<FilePresence(const QString&)>& presence) {
     QStringList all = kept.merged(lines);
+    // Which lines are entries, and their files, asked about all at once.
+    std::vector<char> entry_at(std::size_t(all.size()), 0);
+    QStringList paths;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        Entry entry;
+        if (!ParseEntry(all[i], entry)) continue;
+        entry_at[std::size_t(i)] = 1;
+        paths << entry.path;
+    }
+    std::vector<FilePresence> where;
+    if (presence) {
+        for (const QString& path : paths)
+            where.push_back(presence(path));
+    } else {
+        where = LookUpFiles(paths);
+    }
     // Built anew rather than edited in place: removing lines one by one from
     // a long list would cost the square of its length.
     QStringList staying;
     staying.reserve(all.size());
     std::vector<qsizetype> unreachable;
-    for (QString& line : all) {
-        Entry entry;
-        if (ParseEntry(line, entry)) {
-            const FilePresence where = presence(entry.path);
-            if (where == FilePresence::Gone) continue;
-            if (where == FilePresence::Unreachable) unreachable.push_back(staying.size());
+    std::size_t k = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (entry_at[std::size_t(i)]) {
+            const FilePresence w = where[k++];
+            if (w == FilePresence::Gone) continue;
+            if (w == FilePresence::Unreachable) unreachable.push_back(staying.size());
         }
-        staying << std::move(line);
+        staying << std::move(all[i]);
     }
     kept.split(staying, unreachable);
     lines = std::move(staying);
-
-    std::vector<GridRow> rows;
-    rows.reserve(std::size_t(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        Entry entry;
-        const bool valid = ParseEntry(lines[i], entry);
-        rows.push_back({QString::number(i + 1), valid ? cell_text(entry.name) : QString(),
-                        valid ? cell_text(entry.duration) : QString()});
-    }
-    return rows;
 }
 
 } // namespace kelvari::playlist

@@ -1,5 +1,5 @@
-// What the playlist view shows, rebuilt from the playlist's lines: row r
-// (counted from 1, the header being row 0) always stands for line r - 1.
+// What the playlist view shows of the playlist's lines: row r (counted from
+// 1, the header being row 0) always stands for line r - 1.
 #pragma once
 
 #include "kept_aside.h"
@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 namespace kelvari::playlist {
 
@@ -18,15 +17,18 @@ struct GridRow {
     QString duration;
 };
 
-// Puts the entries kept aside back among `lines`, then drops every entry whose
-// file is gone, sets aside again those whose file cannot be reached for now
-// (`kept`), and returns one row per line that stays. A line that is not an
-// entry (not three fields, only from a hand-edited file) keeps its place and
-// number with empty cells. A field too long for a cell is shown cut, with an
-// ellipsis; the line itself stays whole.
-std::vector<GridRow>
-RebuildPlaylistView(QStringList& lines, KeptAside& kept,
-                    const std::function<FilePresence(const QString&)>& presence = LookUpFile);
+// What the view shows for `lines[i]`. A line that is not an entry (not three
+// fields, only from a hand-edited file) keeps its place and number with empty
+// cells. A field too long for a cell is shown cut, with an ellipsis; the line
+// itself stays whole.
+GridRow RowOf(const QStringList& lines, qsizetype i);
+
+// Before the view is rebuilt: puts the entries kept aside back among `lines`,
+// then drops every entry whose file is gone and sets aside again those whose
+// file cannot be reached for now (`kept`). `presence` says where a file
+// stands; without it, the disk is asked (LookUpFiles).
+void RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                         const std::function<FilePresence(const QString&)>& presence = {});
 
 bool FileExists(const QString& path);
 

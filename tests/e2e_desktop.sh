@@ -3,15 +3,18 @@
 #  - started with no display at all, or only a Wayland one that is not there:
 #    one line on standard error and exit status 1;
 #  - with no session bus: it says so once, and still adds and plays the file
-#    it was given;
+#    it was given; a second player over the same playlist says it is in use
+#    and touches nothing;
 #  - after a player was killed outright, the next start serves the session;
+#  - a quit while a file being added hangs in its read (a share that stopped
+#    answering) ends the player at once, the playlist file as last saved;
 #  - on a Wayland display alone (a headless weston), it runs natively;
 #  - installed with `cmake --install`: a valid .desktop file and the icons,
 #    and an installed program whose folder the user cannot write keeps its
 #    playlist in the user's data folder.
-#   e2e_desktop.sh KELVARI_BINARY BUILD_DIR FIXTURE_DIR
+#   e2e_desktop.sh KELVARI_BINARY BUILD_DIR FIXTURE_DIR HOLD_LEASE
 set -euo pipefail
-program="$1" build="$2" fixtures="$3"
+program="$1" build="$2" fixtures="$3" hold_lease="$4"
 work=$(mktemp -d)
 chmod 755 "$work"
 pids=()
@@ -48,10 +51,21 @@ cp "$program" "$work/alone/kelvari"
   "$work/alone/kelvari" "$fixtures/tone.wav" 2>"$work/alone.err" >/dev/null &
 pids+=($!)
 wait_for grep -q "tone.wav" "$work/alone/User.kiv" 2>/dev/null || fail "no bus: nothing added"
-kill "${pids[-1]}"
 [ "$(grep -c "no session bus" "$work/alone.err")" = 1 ] ||
   { cat "$work/alone.err"; fail "no bus: not said once"; }
 echo "no session bus: said once, the file was added"
+
+# A second player over the same playlist, the first still running: it says
+# the playlist is in use (and waits for its message to be closed) and adds
+# nothing.
+cp "$work/alone/User.kiv" "$work/alone.kiv"
+"${quiet_env[@]}" QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"   "$work/alone/kelvari" "$fixtures/tone.ogg" 2>"$work/second.err" >/dev/null &
+pids+=($!)
+wait_for grep -q "另一个播放器使用" "$work/second.err" || { cat "$work/second.err"; fail "second player: not refused"; }
+kill "${pids[-1]}"
+kill "${pids[-2]}"
+cmp -s "$work/alone/User.kiv" "$work/alone.kiv" || fail "second player: the playlist changed"
+echo "a second player over the same playlist: refused, the playlist untouched"
 
 # 3. A player killed outright leaves nothing that stops the next one.
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
@@ -76,6 +90,31 @@ for player in first second; do
   fi
 done
 echo "after a killed player, the next start serves the session"
+
+# A quit while an added file's read hangs. The second player of step 3 runs;
+# a file whose every open waits is handed to it, then it is asked to quit.
+cp "$work/second/User.kiv" "$work/second.kiv"
+coproc LEASE { "$hold_lease" "$fixtures/tone.ogg" "$work/hung.ogg"; }
+read -r held <&"${LEASE[0]}" && [ "$held" = held ] || fail "no lease on the hanging file"
+"${bus_env[@]}" "$work/second/kelvari" "$work/hung.ogg" >/dev/null 2>&1 || fail "hand-over failed"
+# Its measuring thread waits inside the open, as the kernel shows (to root:
+# the player does not let others look into it; they give it two seconds).
+in_open() { grep -qs "break_lease" /proc/"${pids[-1]}"/task/*/wchan; }
+if [ "$(id -u)" = 0 ]; then
+  wait_for in_open || fail "the player never reached the hanging file"
+else
+  sleep 2
+fi
+"${bus_env[@]}" dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.kelvari \
+  /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit not taken"
+quit_at=$(date +%s%N)
+for _ in $(seq 200); do kill -0 "${pids[-1]}" 2>/dev/null || break; sleep 0.05; done
+ended_ms=$(( ($(date +%s%N) - quit_at) / 1000000 ))
+kill -0 "${pids[-1]}" 2>/dev/null && fail "the player did not end after a quit during a hanging read"
+exec {LEASE[1]}>&-
+cmp -s "$work/second/User.kiv" "$work/second.kiv" || fail "quit during a hanging read: the playlist changed"
+echo "a quit during a hanging read ended the player in $ended_ms ms, the playlist as last saved"
+[ "$ended_ms" -lt 5000 ] || fail "it took $ended_ms ms"
 
 # 4. A Wayland session with no X server beside it.
 mkdir -m 700 "$work/wayland"

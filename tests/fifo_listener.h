@@ -51,10 +51,14 @@ public:
         });
     }
     // Stops listening: the device's next write fails.
-    ~Listener() {
+    ~Listener() { stop(); }
+    // The same, keeping what was heard: all of it is in heard() from now on.
+    void stop() {
+        if (fd_ < 0) return;
         stop_ = true;
         thread_.join();
         ::close(fd_);
+        fd_ = -1;
     }
     std::vector<std::int64_t> heard() const {
         std::lock_guard lock(mutex_);

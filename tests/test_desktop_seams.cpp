@@ -6,6 +6,7 @@
 #include "display_check.h"
 #include "private_bus.h"
 #include "qt_printers.h"
+#include "single_instance.h"
 #include "window_test_support.h"
 
 #include <QDBusAbstractAdaptor>
@@ -14,11 +15,43 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <dlfcn.h>
+
 using kelvari::app::DesktopFileManager;
 using kelvari::test::PrivateBus;
 using kelvari::test::wait_for;
 
+// Every change of the process environment in this test program is counted on
+// its way to the C library: the player must make none once its sound output
+// runs, since other threads may be reading the environment then.
+std::atomic<int> environment_changes{0};
+
+extern "C" int setenv(const char* name, const char* value, int replace) noexcept {
+    ++environment_changes;
+    static const auto real =
+        reinterpret_cast<int (*)(const char*, const char*, int)>(dlsym(RTLD_NEXT, "setenv"));
+    return real(name, value, replace);
+}
+
+extern "C" int unsetenv(const char* name) noexcept {
+    ++environment_changes;
+    static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unsetenv"));
+    return real(name);
+}
+
 namespace {
+
+TEST(RaiseWindow, HandsTheActivationTokenOnWithoutChangingTheEnvironment) {
+    QWidget window;
+    window.show();
+    window.showMinimized();
+    const int before = environment_changes;
+    kelvari::app::RaiseWindow(window, QStringLiteral("kelvari-test-token"));
+    EXPECT_EQ(environment_changes, before);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
 
 // What a file manager offers on the bus: it records the items it was asked to show.
 class FakeFileManager1 : public QObject {

@@ -53,19 +53,24 @@ protected:
 TEST_F(DeviceLoss, PlaybackGoesOnOnAReopenedDeviceFromWhereItWasHeard) {
     ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
     ASSERT_TRUE(heard_at_least(*listener_, 44100));
-    std::vector<std::int64_t> before = listener_->heard();
-    listener_.reset(); // the device goes
-    const std::int64_t last = before.back();
+    listener_->stop(); // the device goes; what was heard is all read first
+    const std::int64_t last = listener_->heard().back();
+    listener_.reset();
+    // The lost device's pipe goes with it: the one that comes back is new,
+    // so nothing the lost device wrote reaches the new listener.
+    ASSERT_EQ(::unlink(fifo_.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
 
     // The engine opens the default device again, which here is there as soon
     // as somebody listens.
     Listener again(fifo_);
     ASSERT_TRUE(heard_at_least(again, 44100 / 2));
     const std::vector<std::int64_t> after = again.heard();
-    // It goes on close to the last frame heard: what the lost device held and
-    // the small pipe, at most, are played again; nothing is skipped.
-    EXPECT_GE(after.front(), last - 2048);
-    EXPECT_LE(after.front(), last + 4 * 2048);
+    // It goes on from the last frame heard, or a little before it (what the
+    // lost device held is played again), however late the loss was noticed:
+    // nothing is skipped.
+    EXPECT_GE(after.front(), last - 3 * 2048);
+    EXPECT_LE(after.front(), last + 1);
     for (std::size_t i = 1; i < after.size(); ++i)
         ASSERT_EQ(after[i], after[i - 1] + 1) << "a jump at frame " << i;
     EXPECT_EQ(again.strange(), 0);

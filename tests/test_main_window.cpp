@@ -1,6 +1,7 @@
 // The main window as it starts, as it stops, and what it reports.
 #include "kelvari_application.h"
 #include "main_window.h"
+#include "playlist_grid.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -102,7 +103,8 @@ TEST(MainWindow, StartsAtRest) {
     const char* headers[] = {"序号", "歌曲名称", "时长"};
     const int widths[] = {34, 138, 58};
     for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(w.FileGrid->horizontalHeaderItem(c)->text(), QString::fromUtf8(headers[c]));
+        EXPECT_EQ(w.FileGrid->model()->headerData(c, Qt::Horizontal).toString(),
+                  QString::fromUtf8(headers[c]));
         EXPECT_EQ(w.FileGrid->columnWidth(c), widths[c]);
     }
     EXPECT_EQ(w.FileGrid->selectionBehavior(), QAbstractItemView::SelectRows);

@@ -196,6 +196,27 @@ TEST_F(Desktop, OpenUriAddsAndPlaysAFileOrAnswersWithAnError) {
     EXPECT_TRUE(boxes_.shown.empty()); // the caller got the answer; no message boxes
 }
 
+TEST_F(Desktop, OpenUriAnswersAnAddThatFailedWhileItsMessageIsStillOnScreen) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    // The playlist file cannot be written any more: a folder stands in its place.
+    std::filesystem::remove(playlist_.toStdString());
+    std::filesystem::create_directory(playlist_.toStdString());
+    QDBusMessage m = QDBusMessage::createMethodCall(kMprisName, kMprisPath, kPlayer, "OpenUri");
+    m.setArguments({uri(fixture("tone.ogg"))});
+    QDBusPendingCall pending = client_.asyncCall(m, 10000);
+    bool answered_while_shown = false;
+    boxes_.while_error_shown = [&] {
+        answered_while_shown = wait_for([&] { return pending.isFinished(); }, 8000);
+    };
+    ASSERT_TRUE(wait_for([&] { return pending.isFinished(); }, 15000));
+    EXPECT_TRUE(answered_while_shown);
+    EXPECT_EQ(pending.reply().type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(pending.reply().errorName(), "org.freedesktop.DBus.Error.Failed");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].first, "error");
+    EXPECT_EQ(form_->FileList, QStringList{entry(fixture("tone10.wav"), "00:10")});
+}
+
 TEST_F(Desktop, TheWindowsOwnChangesAreAnnounced) {
     start({entry(fixture("short.wav"), "00:00"), entry(fixture("tone10.wav"), "00:10")});
     // The end of a track: the next one's metadata.

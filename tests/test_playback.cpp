@@ -1,6 +1,7 @@
 // Playback through the real window and the real engine (SDL's dummy output):
 // start-up, the four buttons, the end of a track and seeking.
 #include "main_window.h"
+#include "playlist_grid.h"
 #include "playlist_line.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -48,8 +49,8 @@ TEST_F(Playback, StartUpDropsMissingFilesAndPlaysTheFirstEntry) {
            entry(fixture("tone.wav"), "00:03")});
     EXPECT_EQ(form_->FileList.size(), 2);
     EXPECT_EQ(form_->FileGrid->rowCount(), 2);
-    EXPECT_EQ(form_->FileGrid->item(0, 0)->text(), "1");
-    EXPECT_EQ(form_->FileGrid->item(0, 1)->text(), "tone10.wav");
+    EXPECT_EQ(form_->FileGrid->text(0, 0), "1");
+    EXPECT_EQ(form_->FileGrid->text(0, 1), "tone10.wav");
     EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
     EXPECT_EQ(form_->Sone_index, 0);
     EXPECT_EQ(form_->time_text, "00:10");
@@ -327,7 +328,7 @@ TEST_F(Playback, AHundredThousandEntriesAreAllShown) {
           << "junk without bars" << QString(10000, u'x');
     start(lines);
     EXPECT_EQ(form_->FileGrid->rowCount(), 100003);
-    EXPECT_EQ(form_->FileGrid->item(99999, 0)->text(), "100000");
+    EXPECT_EQ(form_->FileGrid->text(99999, 0), "100000");
     EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
 }
 

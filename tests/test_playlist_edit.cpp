@@ -3,6 +3,7 @@
 #include "lossless_text.h"
 #include "main_window.h"
 #include "measure_files.h"
+#include "playlist_grid.h"
 #include "playlist_line.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +129,75 @@ TEST_F(Editing, AnAddStuckInAReadKeepsTheWindowAnsweringAndIsCancelledAtOnce) {
     EXPECT_TRUE(wait_for([] { return kelvari::app::MeasureJob::stillReading() == 0; }));
 }
 
+TEST_F(Editing, ABigAddIntoABigListKeepsTheWindowAnswering) {
+    // 20 000 entries, then a folder of 20 000 more handed over as a second
+    // start hands it (each its own name, linked to one small file).
+    constexpr int kEach = 20000;
+    const auto wav = dir_.file("one.wav");
+    kelvari::test::write_wav(wav, 441, kelvari::test::ramp_sample);
+    std::filesystem::create_directories(dir_.file("listed"));
+    std::filesystem::create_directories(dir_.file("new"));
+    QStringList lines;
+    for (int i = 0; i < kEach; ++i) {
+        const auto listed = dir_.file("listed/" + std::to_string(i) + ".wav");
+        std::filesystem::create_hard_link(wav, listed);
+        std::filesystem::create_hard_link(wav, dir_.file("new/" + std::to_string(i) + ".wav"));
+        lines << entry(listed, "00:00");
+    }
+    start(lines);
+    ASSERT_EQ(form_->FileList.size(), kEach);
+
+    // The window's event loop timed all through the add: the longest time
+    // between two ticks of a 10 ms timer is what a person would wait for an
+    // answer.
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    ticker.start(10);
+    const auto result = form_->AddFiles({q(dir_.file("new"))}, true);
+    longest = std::max(longest, clock.elapsed() - last);
+    EXPECT_EQ(result.added, kEach);
+    EXPECT_EQ(form_->FileList.size(), 2 * kEach);
+    EXPECT_EQ(saved().size(), 2 * kEach);
+    // Comparing each new line with the whole list froze it for 4 s; the
+    // budget of 200 ms is measured by bench_add_files, this only catches a
+    // return of that kind of stall.
+    EXPECT_LT(longest, 2000) << "the window did not answer for " << longest << " ms";
+    RecordProperty("longest_wait_ms", int(longest));
+    std::printf("longest wait for the window: %lld ms\n", static_cast<long long>(longest));
+}
+
+TEST_F(Editing, EntriesOfAnAbsentDriveOutliveEditsAndARestart) {
+    std::filesystem::create_directories(dir_.file("usb"));
+    std::filesystem::copy_file(fixture("tone.wav"), dir_.file("usb/b.wav"));
+    const QString a = entry(fixture("tone.mp3"), "00:03"),
+                  b = entry(dir_.file("usb/b.wav"), "00:03"),
+                  c = entry(fixture("tone.ogg"), "00:03");
+    // The drive is unplugged: its folder is not there.
+    std::filesystem::rename(dir_.file("usb"), dir_.file("elsewhere"));
+    start({a, b, c});
+    EXPECT_EQ(form_->FileList, (QStringList{a, c}));
+    EXPECT_EQ(form_->FileGrid->rowCount(), 2);
+    form_->selectGridRow(1);
+    form_->Button6Click(); // remove a
+    EXPECT_EQ(form_->FileList, QStringList{c});
+    EXPECT_EQ(saved(), (QStringList{b, c}));
+
+    // The player ends; the drive is back for the next start.
+    form_.reset();
+    std::filesystem::rename(dir_.file("elsewhere"), dir_.file("usb"));
+    open_window(&dialog_, &files_);
+    form_->FormActivate();
+    EXPECT_EQ(form_->FileList, (QStringList{b, c}));
+    EXPECT_EQ(form_->FileGrid->text(0, 1), "b.wav");
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {
     start({});
     const auto bar = dir_.file("a|b.wav"), quote = dir_.file("say \"hi\".wav");
@@ -199,7 +271,7 @@ TEST_F(Editing, RemoveKeepsASensibleSelection) {
     form_->selectGridRow(1);
     form_->Button6Click();
     EXPECT_EQ(form_->currentGridRow(), 1);
-    EXPECT_EQ(form_->FileGrid->item(0, 1)->text(), "tone.mp3");
+    EXPECT_EQ(form_->FileGrid->text(0, 1), "tone.mp3");
     EXPECT_EQ(saved(), three.mid(1, 1));
 }
 
@@ -336,7 +408,7 @@ TEST(FileDialog, AllFilesListsNamesWithoutADot) {
 QStringList grid_names(const TForm1& form) {
     QStringList names;
     for (int r = 0; r < form.FileGrid->rowCount(); ++r)
-        if (auto* item = form.FileGrid->item(r, 1)) names << item->text();
+        names << form.FileGrid->text(r, 1);
     return names;
 }
 

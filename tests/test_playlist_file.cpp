@@ -78,12 +78,14 @@ TEST(PlaylistFile, DamagedFilesKeepEveryValidEntry) {
     TextEncoding e;
     QStringList lines = DecodePlaylist(bytes, e);
     KeptAside kept;
-    const auto rows = RebuildPlaylistView(lines, kept);
+    RebuildPlaylistView(lines, kept);
     int shown = 0;
-    for (const auto& row : rows)
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const GridRow row = RowOf(lines, i);
         shown += row.name == "s.wav";
+        EXPECT_EQ(row.number, QString::number(i + 1)); // row r stands for line r - 1
+    }
     EXPECT_EQ(shown, 100002);
-    EXPECT_EQ(rows.size(), std::size_t(lines.size())); // row r stands for line r - 1
 }
 
 TEST(PlaylistFile, ASaveThatFailsLeavesTheOldFile) {
@@ -199,30 +201,31 @@ TEST(PlaylistLock, HeldByOnePlayerAndRefusedToASecond) {
 TEST(PlaylistView, DropsEntriesWhoseFileIsGone) {
     QStringList lines = {"a|1|/a", "b|2|/gone", "not an entry", "c|3|/c", "d|4|/gone"};
     KeptAside kept;
-    const auto rows = RebuildPlaylistView(lines, kept, [](const QString& p) {
+    RebuildPlaylistView(lines, kept, [](const QString& p) {
         return p == "/gone" ? FilePresence::Gone : FilePresence::Present;
     });
     EXPECT_EQ(lines, (QStringList{"a|1|/a", "not an entry", "c|3|/c"}));
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].number, "1");
-    EXPECT_EQ(rows[0].name, "a");
-    EXPECT_EQ(rows[1].number, "2");
-    EXPECT_EQ(rows[1].name, "");
-    EXPECT_EQ(rows[2].number, "3");
-    EXPECT_EQ(rows[2].duration, "3");
+    const struct {
+        qsizetype line;
+        const char *number, *name, *duration;
+    } rows[] = {{0, "1", "a", "1"}, {1, "2", "", ""}, {2, "3", "c", "3"}};
+    for (const auto& r : rows) {
+        const GridRow row = RowOf(lines, r.line);
+        EXPECT_EQ(row.number, r.number);
+        EXPECT_EQ(row.name, r.name);
+        EXPECT_EQ(row.duration, r.duration);
+    }
 }
 
 TEST(PlaylistView, AHugeLineIsShownCutAndKeptWhole) {
     const QString huge = QString(1 << 20, u'x') + "|" + QString(300, u'9') + "|/a";
     QStringList lines = {huge, "b|00:03|/b"};
     KeptAside kept;
-    const auto rows =
-        RebuildPlaylistView(lines, kept, [](const QString&) { return FilePresence::Present; });
+    RebuildPlaylistView(lines, kept, [](const QString&) { return FilePresence::Present; });
     EXPECT_EQ(lines[0], huge);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].name, QString(256, u'x') + QChar(0x2026));
-    EXPECT_EQ(rows[0].duration, QString(256, u'9') + QChar(0x2026));
-    EXPECT_EQ(rows[1].name, "b");
+    EXPECT_EQ(RowOf(lines, 0).name, QString(256, u'x') + QChar(0x2026));
+    EXPECT_EQ(RowOf(lines, 0).duration, QString(256, u'9') + QChar(0x2026));
+    EXPECT_EQ(RowOf(lines, 1).name, "b");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,7 +31,13 @@ struct RecordingBoxes : app::MessageBoxes {
         shown.emplace_back("question " + caption, text);
         return answer;
     }
-    void errorReport(const QString& text) override { shown.emplace_back("error", text); }
+    void errorReport(const QString& text) override {
+        shown.emplace_back("error", text);
+        if (while_error_shown) while_error_shown();
+    }
+    // Runs while an error report is "on screen", as a modal box would run
+    // the window's events until it is closed.
+    std::function<void()> while_error_shown;
 };
 
 inline QString q(const std::string& s) {

@@ -131,6 +131,7 @@ void Engine::mix(Sample* block, int frames) {
     std::memset(block, 0, std::size_t(frames) * kBytesPerFrame);
     if (scratch_.size() < std::size_t(frames) * kChannels) return; // never: see start()
     const auto now = Stream::Clock::now();
+    last_mix_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     bool ended = false;
     {
         std::lock_guard lock(streams_mutex_);
@@ -163,21 +164,28 @@ void Engine::device_loop() {
 
 bool Engine::replace_output_locked() {
     if (output_) {
+        // Closing the device also ends SDL's audio, so the next open finds
+        // the devices and sound server of the moment.
+        output_.reset(); // no mix() runs after this
         // What the device held but did not play is lost with it: each stream
-        // goes back to the frame that was heard last. A stream that is not
-        // drawn from keeps its place while no device plays.
+        // goes back to the frame that was being heard when the device last
+        // asked for a block, the last moment it was surely playing. Frames it
+        // took then may be heard twice; none is skipped, however late the
+        // loss is noticed. A stream that is not drawn from keeps its place
+        // while no device plays.
         std::vector<std::shared_ptr<Stream>> streams;
         {
             std::lock_guard lock(streams_mutex_);
             for (auto& [handle, stream] : streams_)
                 streams.push_back(stream);
         }
+        const Stream::Clock::time_point last_mix{
+            Stream::Clock::duration(last_mix_.load(std::memory_order_relaxed))};
         std::vector<std::int64_t> heard;
         for (auto& stream : streams)
-            heard.push_back(stream->position_frames());
-        // Closing the device also ends SDL's audio, so the next open finds
-        // the devices and sound server of the moment.
-        output_.reset();
+            heard.push_back(last_mix.time_since_epoch().count() != 0
+                                ? stream->position_frames_at(last_mix)
+                                : stream->position_frames());
         for (std::size_t i = 0; i < streams.size(); ++i)
             streams[i]->set_position(heard[i]);
     }

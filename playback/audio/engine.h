@@ -76,6 +76,9 @@ private:
     std::optional<int> fixed_delay_frames_;
     std::vector<Sample> scratch_;      // the audio thread's, sized when the device opens
     std::atomic<int> delay_frames_{0}; // set before a device runs mix()
+    // When the device last asked for a block (steady clock, in its own ticks):
+    // the last moment it is known to have been playing.
+    std::atomic<Stream::Clock::rep> last_mix_{0};
     std::thread device_thread_;
 
     struct DeviceSync {

@@ -50,6 +50,11 @@ void Output::release_thread_state() {
 
 void Output::callback(void* self, std::uint8_t* stream, int len) {
     auto* out = static_cast<Output*>(self);
+    // The device's status is an atomic flag that SDL reads without a lock.
+    if (out->lost()) {
+        std::memset(stream, 0, std::size_t(len));
+        return;
+    }
     out->render_(reinterpret_cast<Sample*>(stream), len / kBytesPerFrame);
 }
 

@@ -1,7 +1,9 @@
 // The default output device, opened through SDL's audio subsystem in the
 // engine's format. SDL runs `render` on its own audio thread once per device
 // period; render must fill the whole block without blocking for long,
-// allocating or touching files.
+// allocating or touching files. A device that has gone is not rendered for:
+// SDL goes on asking a lost device for blocks at its pace and throws them
+// away, and what the streams would hand over there nobody would hear.
 #pragma once
 
 #include "output_format.h"

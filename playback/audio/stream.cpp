@@ -73,6 +73,11 @@ std::int64_t Stream::position_frames() const {
     return audible_locked(Clock::now());
 }
 
+std::int64_t Stream::position_frames_at(Clock::time_point when) const {
+    std::lock_guard lock(mutex_);
+    return audible_locked(when);
+}
+
 std::int64_t Stream::handed_frames() const {
     std::lock_guard lock(mutex_);
     return ring_.read_index();

@@ -52,6 +52,8 @@ public:
     DWORD activity() const;
     // The frame being heard now.
     std::int64_t position_frames() const;
+    // The frame that was being heard at `when`, by the same account.
+    std::int64_t position_frames_at(Clock::time_point when) const;
     // Frames handed to the device so far (heard or not): the ring's reader.
     std::int64_t handed_frames() const;
     bool set_position(std::int64_t frame);
