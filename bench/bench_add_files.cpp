@@ -2,11 +2,18 @@
 // add command of the real window: measuring each file (off the window's
 // thread), the duplicate check, saving the playlist file and rebuilding the
 // view. The budget is 1 ms a file, all included.
+//
+// Then a folder of 20 000 files added to a playlist of 20 000 entries, with
+// the window's event loop timed all through it: the longest time the window
+// did not answer (budget 200 ms).
 #include "bench_support.h"
+#include "longest_wait.h"
 #include "main_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +60,54 @@ double add_ms_a_file(const QStringList& files) {
     return per_file_ms[2];
 }
 
+// The longest wait of the window's event loop, in ms, while a folder of
+// `each` files is added to a playlist of `each` entries; -1 on failure.
+double big_add_longest_wait_ms(int each) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string wav = root + "/one.wav";
+    {
+        // A WAV of a hundredth of a second: the files are links to it.
+        const std::uint32_t frames = 441, data = frames * 4;
+        std::FILE* f = std::fopen(wav.c_str(), "wb");
+        if (!f) return -1;
+        const auto u32 = [f](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+        const auto u16 = [f](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+        std::fwrite("RIFF", 1, 4, f);
+        u32(36 + data);
+        std::fwrite("WAVEfmt ", 1, 8, f);
+        u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
+        std::fwrite("data", 1, 4, f);
+        u32(data);
+        const std::vector<char> silence(data, 0);
+        std::fwrite(silence.data(), 1, data, f);
+        std::fclose(f);
+    }
+    std::filesystem::create_directories(root + "/listed");
+    std::filesystem::create_directories(root + "/new");
+    QStringList lines;
+    for (int i = 0; i < each; ++i) {
+        const std::string listed = root + "/listed/" + std::to_string(i) + ".wav";
+        std::filesystem::create_hard_link(wav, listed);
+        std::filesystem::create_hard_link(wav, root + "/new/" + std::to_string(i) + ".wav");
+        const QString path = QString::fromStdString(listed);
+        lines << QString::number(i) + ".wav|00:00|" + path;
+    }
+    ListDialog dialog;
+    QuietBoxes boxes;
+    NoFileManager manager;
+    const QString playlist = dir.filePath("User.kiv");
+    kelvari::app::TForm1 form(
+        {&boxes, BASS_GetVersion, [&] { return playlist; }, &dialog, &manager});
+    form.FileList = lines;
+    form.LoadFILE();
+    kelvari::test::LongestWait wait;
+    const auto result = form.AddFiles({dir.filePath("new")}, true);
+    const qint64 longest = wait.ms();
+    if (result.added != each) return -1;
+    return double(longest);
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -73,5 +128,15 @@ int main(int argc, char** argv) {
         std::printf("adding %lld %s files: %.3f ms a file (median of 5)\n",
                     static_cast<long long>(files.size()), kind.name, ms);
     }
+    std::vector<double> waits;
+    for (int run = 0; run < 3; ++run) {
+        const double ms = big_add_longest_wait_ms(20000);
+        if (ms < 0) return 1;
+        waits.push_back(ms);
+    }
+    std::sort(waits.begin(), waits.end());
+    std::printf("adding a folder of 20000 files to 20000 entries: the window waited at most "
+                "%.0f ms (median of 3; runs %.0f, %.0f, %.0f)\n",
+                waits[1], waits[0], waits[1], waits[2]);
     return 0;
 }

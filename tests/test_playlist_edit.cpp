@@ -1,5 +1,6 @@
 // The six playlist buttons on the real window and engine (SDL's dummy output),
 // with the file dialog, message boxes and file manager replaced.
+#include "longest_wait.h"
 #include "lossless_text.h"
 #include "main_window.h"
 #include "measure_files.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -147,20 +147,10 @@ TEST_F(Editing, ABigAddIntoABigListKeepsTheWindowAnswering) {
     start(lines);
     ASSERT_EQ(form_->FileList.size(), kEach);
 
-    // The window's event loop timed all through the add: the longest time
-    // between two ticks of a 10 ms timer is what a person would wait for an
-    // answer.
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    clock.start();
-    ticker.start(10);
+    // The window's event loop timed all through the add.
+    kelvari::test::LongestWait wait;
     const auto result = form_->AddFiles({q(dir_.file("new"))}, true);
-    longest = std::max(longest, clock.elapsed() - last);
+    const qint64 longest = wait.ms();
     EXPECT_EQ(result.added, kEach);
     EXPECT_EQ(form_->FileList.size(), 2 * kEach);
     EXPECT_EQ(saved().size(), 2 * kEach);
