@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 using kelvari::test::fixture;
 using kelvari::test::ramp_index;
@@ -132,6 +133,47 @@ TEST_F(Output, ResumingContinuesWithTheNextFrame) {
     EXPECT_EQ(runs[0].first, 0);
     EXPECT_EQ(runs[0].last, 119999);
     EXPECT_LE(gaps, 3);
+}
+
+// The volume scales what is heard, sample by sample, and nothing else: the
+// samples the pictures are drawn from stay as decoded.
+TEST_F(Output, TheVolumeScalesWhatIsHeardButNotWhatIsCaptured) {
+    const auto path = dir_.file("square.wav");
+    // A square wave of 16000 and -16000, 100 frames each way.
+    kelvari::test::write_wav(path, 44100, [](std::int64_t frame, int) {
+        return std::int16_t(frame / 100 % 2 ? -16000 : 16000);
+    });
+    const struct {
+        float volume;
+        int heard; // every sample's size
+    } cases[] = {{1.0f, 16000}, {0.125f, 2000}, {0.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        BASS_Free(); // each case starts a new output file
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        ASSERT_TRUE(BASS_SetVolume(c.volume));
+        EXPECT_EQ(BASS_GetVolume(), c.volume);
+        const HSTREAM h = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+        ASSERT_NE(h, 0u);
+        std::set<int> captured;
+        const auto out = play_to_end(h, [&] {
+            ASSERT_TRUE(wait_until([&] { return BASS_ChannelGetPosition(h, 0) > 4000 * 4; }));
+            std::int16_t data[1024];
+            ASSERT_EQ(BASS_ChannelGetData(h, data, sizeof data), sizeof data);
+            for (std::int16_t v : data)
+                captured.insert(std::abs(v));
+        });
+        EXPECT_EQ(captured, std::set<int>{16000});
+        std::set<int> sizes;
+        for (std::int16_t v : out)
+            sizes.insert(std::abs(v));
+        sizes.erase(0); // the silence before and after the sound
+        EXPECT_EQ(sizes, c.heard ? std::set<int>{c.heard} : std::set<int>{});
+        EXPECT_GE(out.size(), std::size_t(44100 * 2));
+    }
+    EXPECT_FALSE(BASS_SetVolume(1.5f));
+    EXPECT_FALSE(BASS_SetVolume(-0.1f));
+    ASSERT_TRUE(BASS_SetVolume(1.0f)); // as the next test expects it
 }
 
 class Pitch : public Output, public ::testing::WithParamInterface<const char*> {};

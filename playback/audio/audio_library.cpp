@@ -63,6 +63,16 @@ BOOL BASS_Free() {
     return stopping ? 1 : 0; // `stopping` joins everything here
 }
 
+BOOL BASS_SetVolume(float volume) {
+    if (!(volume >= 0.0f && volume <= 1.0f)) return 0;
+    Engine::set_volume(volume);
+    return 1;
+}
+
+float BASS_GetVolume() {
+    return Engine::volume();
+}
+
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (mem || !file || offset != 0 || length != 0) return 0;
     {

@@ -43,6 +43,12 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* dsgui
 // Ends every stream, joins every engine thread and closes the device.
 BOOL BASS_Free();
 
+// The output's level, a linear gain from 0 (silent) to 1 (as decoded), applied
+// to what is heard and not to what BASS_ChannelGetData captures. Kept across
+// BASS_Free and BASS_Init. BASS_SetVolume is 0 for a value outside 0..1.
+BOOL BASS_SetVolume(float volume);
+float BASS_GetVolume();
+
 // Opens a file (`file` is a narrow path in the locale's encoding). Only whole
 // files are supported: `mem` false, `offset` and `length` 0. Returns 0 when the
 // file cannot be decoded or the engine is not running; handles are never below 45.

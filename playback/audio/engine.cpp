@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <malloc.h>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as failures
 
 } // namespace
+
+std::atomic<float> Engine::volume_{1.0f};
 
 Engine::Engine() = default;
 
@@ -137,6 +140,13 @@ void Engine::mix(Sample* block, int frames) {
         std::lock_guard lock(streams_mutex_);
         for (auto& [handle, stream] : streams_)
             ended |= stream->render(block, scratch_.data(), frames, now, delay_frames_);
+    }
+    // The level is applied to the mix alone: the streams' rings, which the
+    // pictures are drawn from, keep the samples as decoded.
+    const float gain = volume_.load(std::memory_order_relaxed);
+    if (gain < 1.0f) {
+        for (int i = 0; i < frames * kChannels; ++i)
+            block[i] = Sample(std::lrint(float(block[i]) * gain));
     }
     if (ended) end_signal_.post();
 }

@@ -58,6 +58,11 @@ public:
     // Fills `out` with the spectrum of `size` frames at the stream's audible position.
     bool spectrum(DWORD handle, int size, float* out);
 
+    // The gain applied to what the device plays (0..1), the same for every
+    // engine of the process, so that it outlives a restart of the engine.
+    static void set_volume(float gain) { volume_.store(gain, std::memory_order_relaxed); }
+    static float volume() { return volume_.load(std::memory_order_relaxed); }
+
 private:
     Engine();
     void mix(Sample* block, int frames);
@@ -97,6 +102,8 @@ private:
 
     std::mutex spectrum_mutex_;
     Spectrum spectrum_; // guarded by spectrum_mutex_
+
+    static std::atomic<float> volume_; // read by mix() once a block
 
     EndSignal end_signal_;
     std::atomic<bool> stopping_{false};
