@@ -42,11 +42,15 @@ bool read_folder(const QByteArray& folder, QSet<QByteArray>& names, QSet<QByteAr
 
 } // namespace
 
+bool FileExists(const QString& path) {
+    // stat() follows links, as the check must.
+    struct stat st {};
+    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
+}
+
 FilePresence LookUpFile(const QString& path) {
     if (path.isEmpty()) return FilePresence::Gone;
-    struct stat st {};
-    // stat() follows links, as the check must.
-    if (::stat(EncodeFileName(path).constData(), &st) == 0) return FilePresence::Present;
+    if (FileExists(path)) return FilePresence::Present;
     // Only "no such file" in a folder that is there and can be read says the
     // file itself is gone; anything else (no folder, no permission, a mount
     // that does not answer) may pass.

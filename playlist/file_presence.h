@@ -17,6 +17,9 @@ enum class FilePresence {
     Unreachable, // its folder is missing or cannot be read: it may come back
 };
 
+// A file is at `path` (links followed).
+bool FileExists(const QString& path);
+
 FilePresence LookUpFile(const QString& path);
 
 // The same for many files at once, with the same answers. A folder that many

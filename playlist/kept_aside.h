@@ -11,8 +11,6 @@
 // has moved, the kept entry moves with it.
 #pragma once
 
-#include "file_presence.h"
-
 #include <QString>
 #include <QStringList>
 

@@ -2,9 +2,6 @@
 
 #include "playlist_line.h"
 
-#include "lossless_text.h"
-
-#include <sys/stat.h>
 
 namespace kelvari::playlist {
 
@@ -18,12 +15,6 @@ QString cell_text(const QString& field) {
     return field.left(kCellCharacters) + QChar(0x2026); // an ellipsis marks the cut
 }
 } // namespace
-
-bool FileExists(const QString& path) {
-    // stat() follows links, as the check must.
-    struct stat st {};
-    return !path.isEmpty() && ::stat(EncodeFileName(path).constData(), &st) == 0;
-}
 
 GridRow RowOf(const QStringList& lines, qsizetype i) {
     Entry entry;

@@ -2,6 +2,7 @@
 // 1, the header being row 0) always stands for line r - 1.
 #pragma once
 
+#include "file_presence.h"
 #include "kept_aside.h"
 
 #include <QString>
@@ -29,7 +30,5 @@ GridRow RowOf(const QStringList& lines, qsizetype i);
 // stands; without it, the disk is asked (LookUpFiles).
 void RebuildPlaylistView(QStringList& lines, KeptAside& kept,
                          const std::function<FilePresence(const QString&)>& presence = {});
-
-bool FileExists(const QString& path);
 
 } // namespace kelvari::playlist

@@ -77,7 +77,6 @@ public:
              std::chrono::milliseconds delay)
         : inner_(InputFile::open(path)), first_delay_(first_delay), delay_(delay) {}
     bool ok() const { return inner_ != nullptr; }
-    std::int64_t bytes() const { return *bytes_; }
     std::shared_ptr<std::int64_t> counter() const { return bytes_; }
 
     int read(std::uint8_t* buffer, int size) override {
