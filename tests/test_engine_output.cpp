@@ -65,13 +65,15 @@ protected:
     }
     void TearDown() override { BASS_Free(); }
 
-    // Plays `h` to its end and returns everything the device took.
-    std::vector<std::int16_t> play_to_end(HSTREAM h, const std::function<void()>& meanwhile = {}) {
+    // Plays `start` (`h` itself unless given) until `h` has ended, and returns
+    // everything the device took.
+    std::vector<std::int16_t> play_to_end(HSTREAM h, const std::function<void()>& meanwhile = {},
+                                          HSTREAM start = 0) {
         static std::atomic<int> ends;
         ends = 0;
         BASS_ChannelSetSync(
             h, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
-        EXPECT_TRUE(BASS_ChannelPlay(h, 0));
+        EXPECT_TRUE(BASS_ChannelPlay(start ? start : h, 0));
         if (meanwhile) meanwhile();
         EXPECT_TRUE(wait_until([] { return ends > 0; }, 10s));
         BASS_Free();
@@ -174,6 +176,117 @@ TEST_F(Output, TheVolumeScalesWhatIsHeardButNotWhatIsCaptured) {
     EXPECT_FALSE(BASS_SetVolume(1.5f));
     EXPECT_FALSE(BASS_SetVolume(-0.1f));
     ASSERT_TRUE(BASS_SetVolume(1.0f)); // as the next test expects it
+}
+
+// A ramp's frames [first, first + frames) as a file of its own: pieces of one
+// ramp, played one after another, must come out as the whole ramp.
+std::string ramp_piece(kelvari::test::TempDir& dir, const std::string& name, std::int64_t first,
+                       std::int64_t frames) {
+    const auto path = dir.file(name);
+    kelvari::test::write_wav(path, frames, [first](std::int64_t f, int c) {
+        return kelvari::test::ramp_sample(first + f, c);
+    });
+    return path;
+}
+
+// A queued stream starts with the frame after the last one of the stream it
+// follows, in the same device period: nothing lost, doubled or apart, however
+// the end falls in the period (2048 frames here), and a piece shorter than
+// what is left of the period hands over to its own follower in turn.
+TEST_F(Output, AQueuedStreamFollowsTheLastFrameWithoutAGap) {
+    const std::vector<std::vector<std::int64_t>> cases = {
+        {50001, 30000}, {40960, 20480}, {30000, 1000, 30000}, {30000, 700}};
+    for (const auto& lengths : cases) {
+        SCOPED_TRACE(lengths[0]);
+        BASS_Free(); // each case starts a new output file
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        std::vector<HSTREAM> pieces;
+        std::int64_t total = 0;
+        for (const std::int64_t frames : lengths) {
+            const auto path = ramp_piece(dir_, "piece" + std::to_string(pieces.size()) + ".wav",
+                                         total, frames);
+            pieces.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0));
+            ASSERT_NE(pieces.back(), 0u);
+            total += frames;
+        }
+        static std::atomic<int> ends;
+        ends = 0;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+            BASS_ChannelSetSync(
+                pieces[i], BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
+            ASSERT_TRUE(BASS_ChannelSetNext(pieces[i], pieces[i + 1]));
+        }
+        EXPECT_EQ(BASS_ChannelIsActive(pieces[1]), BASS_ACTIVE_STOPPED); // silent until then
+        const auto [runs, gaps] = ramp_runs(play_to_end(pieces.back(), {}, pieces[0]));
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].first, 0);
+        EXPECT_EQ(runs[0].last, total - 1);
+        EXPECT_EQ(gaps, 0);
+        EXPECT_EQ(ends, int(pieces.size()) - 1); // each still reports its own end
+    }
+}
+
+// What the pictures capture at the end of a track goes on into the next one:
+// the end report of the first finds the second's first frames after its last.
+TEST_F(Output, CaptureReachesAcrossTheJoin) {
+    BASS_Free();
+    setenv("SDL_DISKAUDIODELAY", "46", 1); // real time: the next track's start stays held a while
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    constexpr std::int64_t kFirst = 30011;
+    const auto a = ramp_piece(dir_, "a.wav", 0, kFirst);
+    const auto b = ramp_piece(dir_, "b.wav", kFirst, 30000);
+    const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
+    const HSTREAM second = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
+    ASSERT_TRUE(BASS_ChannelSetNext(first, second));
+    static std::vector<std::int64_t> captured;
+    captured.clear();
+    BASS_ChannelSetSync(
+        first, BASS_SYNC_END, 0,
+        [](HSYNC, DWORD channel, DWORD, void*) {
+            std::int16_t data[1024];
+            if (BASS_ChannelGetData(channel, data, sizeof data) != sizeof data) return;
+            for (int i = 0; i < 1024; i += 2)
+                captured.push_back(ramp_index(data[i], data[i + 1]));
+        },
+        nullptr);
+    play_to_end(second, {}, first);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    ASSERT_EQ(captured.size(), 512u);
+    // Heard to its end: what follows its last frame is the next track's first.
+    for (std::size_t i = 0; i < captured.size(); ++i)
+        EXPECT_EQ(captured[i], kFirst + std::int64_t(i)) << i;
+}
+
+// A queued stream that is freed, or unlinked, before the end leaves the
+// first to end by itself; a stream that plays already cannot be queued.
+TEST_F(Output, AStreamNoLongerQueuedDoesNotStart) {
+    const auto a = ramp_piece(dir_, "a.wav", 0, 20000);
+    const auto b = ramp_piece(dir_, "b.wav", 20000, 20000);
+    for (const bool free_it : {true, false}) {
+        SCOPED_TRACE(free_it);
+        BASS_Free();
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
+        const HSTREAM second = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
+        ASSERT_TRUE(BASS_ChannelSetNext(first, second));
+        if (free_it)
+            ASSERT_TRUE(BASS_StreamFree(second));
+        else
+            ASSERT_TRUE(BASS_ChannelSetNext(first, 0));
+        const auto [runs, gaps] = ramp_runs(play_to_end(first));
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].last, 19999);
+        if (!free_it) {
+            EXPECT_EQ(BASS_ChannelIsActive(second), BASS_ACTIVE_STOPPED);
+        }
+    }
+    BASS_Free();
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
+    const HSTREAM playing = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(playing, 0));
+    EXPECT_FALSE(BASS_ChannelSetNext(first, playing));
+    EXPECT_FALSE(BASS_ChannelSetNext(first, first));
 }
 
 class Pitch : public Output, public ::testing::WithParamInterface<const char*> {};

@@ -73,6 +73,16 @@ float BASS_GetVolume() {
     return Engine::volume();
 }
 
+BOOL BASS_SetReplayGain(DWORD mode) {
+    if (mode > KELVARI_REPLAYGAIN_ALBUM) return 0;
+    Engine::set_replay_gain(kelvari::audio::ReplayGainMode(mode));
+    return 1;
+}
+
+DWORD BASS_GetReplayGain() {
+    return DWORD(Engine::replay_gain());
+}
+
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (mem || !file || offset != 0 || length != 0) return 0;
     {
@@ -96,6 +106,11 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
     return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.play()); });
+}
+
+BOOL BASS_ChannelSetNext(DWORD handle, DWORD next) {
+    std::shared_lock lock(engine_lock);
+    return engine && engine->set_next(handle, next) ? 1 : 0;
 }
 
 BOOL BASS_ChannelPause(DWORD handle) {

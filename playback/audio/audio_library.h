@@ -49,6 +49,17 @@ BOOL BASS_Free();
 BOOL BASS_SetVolume(float volume);
 float BASS_GetVolume();
 
+// Loudness levelling from the files' ReplayGain tags (or FFmpeg's ReplayGain
+// side data): off, by each track's gain, or by its album's (a file without
+// album values uses its track's). A known peak keeps a raised track from
+// clipping; a file with no values plays at its own level. Applied, like the
+// volume, to what is heard only; kept across BASS_Free and BASS_Init.
+inline constexpr DWORD KELVARI_REPLAYGAIN_OFF = 0;
+inline constexpr DWORD KELVARI_REPLAYGAIN_TRACK = 1;
+inline constexpr DWORD KELVARI_REPLAYGAIN_ALBUM = 2;
+BOOL BASS_SetReplayGain(DWORD mode); // 0 for an unknown mode
+DWORD BASS_GetReplayGain();
+
 // Opens a file (`file` is a narrow path in the locale's encoding). Only whole
 // files are supported: `mem` false, `offset` and `length` 0. Returns 0 when the
 // file cannot be decoded or the engine is not running; handles are never below 45.
@@ -58,6 +69,14 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
 BOOL BASS_StreamFree(HSTREAM handle);
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
+
+// Queues `next`, a stream not yet played, to follow `handle` without a gap:
+// `next` decodes ahead at once, silently, and starts in the device period
+// where `handle`'s last frame is played, right after it. From then on `next`
+// plays (BASS_ChannelIsActive says so), and `handle` reports its end as usual
+// once its last frame has been heard; data captured from `handle` past its
+// end comes from `next`. `next` 0 cancels; freeing either also does.
+BOOL BASS_ChannelSetNext(DWORD handle, DWORD next);
 BOOL BASS_ChannelPause(DWORD handle);
 DWORD BASS_ChannelIsActive(DWORD handle);
 

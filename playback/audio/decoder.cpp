@@ -42,6 +42,7 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path, std::unique_ptr<
     d->last_progress_ = Clock::now();
     if (!d->open_file(path)) return nullptr;
     d->header_length_frames_ = d->measure_length(path);
+    d->replay_gain_ = ReadReplayGain(d->format_.get(), d->format_->streams[d->stream_index_]);
     // Every file must open its codec: a sound container around a codec that
     // cannot start would otherwise be listed and then "end" at once. Anything
     // the container's signature does not vouch for (a raw stream, a name

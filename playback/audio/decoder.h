@@ -6,6 +6,7 @@
 #include "ffmpeg_ptr.h"
 #include "input_file.h"
 #include "output_format.h"
+#include "replay_gain.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
 
     // Length in output frames, from the container and codec headers.
     std::int64_t header_length_frames() const { return header_length_frames_; }
+    // The file's ReplayGain gains and peaks, as far as it has them.
+    const ReplayGain& replay_gain() const { return replay_gain_; }
 
     // Appends the next decoded frames to `out` (interleaved stereo samples).
     // Returns false once the file is exhausted and nothing more was added.
@@ -72,6 +75,7 @@ private:
     FramePtr frame_;
     int stream_index_ = -1;
     std::int64_t header_length_frames_ = 0;
+    ReplayGain replay_gain_;
 
     int in_rate_ = 0; // what the resampler was made for
     int in_format_ = -1;

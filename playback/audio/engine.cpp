@@ -17,6 +17,7 @@ constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as fa
 } // namespace
 
 std::atomic<float> Engine::volume_{1.0f};
+std::atomic<ReplayGainMode> Engine::replay_gain_{ReplayGainMode::Off};
 
 Engine::Engine() = default;
 
@@ -89,6 +90,9 @@ bool Engine::free_stream(HSTREAM handle) {
         if (it == streams_.end()) return false;
         stream = std::move(it->second);
         streams_.erase(it);
+        // A track queued to follow another is no longer.
+        for (auto& [other, s] : streams_)
+            s->forget_follower(stream.get());
     }
     stream->retire();
     {
@@ -96,6 +100,21 @@ bool Engine::free_stream(HSTREAM handle) {
         std::erase_if(device_syncs_, [handle](const DeviceSync& s) { return s.handle == handle; });
     }
     return true; // `stream` is destroyed here, outside the lock
+}
+
+bool Engine::set_next(HSTREAM handle, HSTREAM next) {
+    auto current = find(handle);
+    auto follower = next ? find(next) : nullptr;
+    if (!current || (next && (!follower || follower == current))) return false;
+    if (follower) {
+        if (follower->activity() != BASS_ACTIVE_STOPPED) return false;
+        follower->prepare(); // its decoder thread starts outside the table's lock
+    }
+    std::lock_guard lock(streams_mutex_);
+    // Either may have been freed meanwhile.
+    if (!streams_.count(handle) || (next && !streams_.count(next))) return false;
+    current->set_follower(std::move(follower));
+    return true;
 }
 
 std::shared_ptr<Stream> Engine::find(DWORD handle) const {
@@ -136,10 +155,28 @@ void Engine::mix(Sample* block, int frames) {
     const auto now = Stream::Clock::now();
     last_mix_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     bool ended = false;
+    const ReplayGainMode gain_mode = replay_gain_.load(std::memory_order_relaxed);
     {
         std::lock_guard lock(streams_mutex_);
-        for (auto& [handle, stream] : streams_)
-            ended |= stream->render(block, scratch_.data(), frames, now, delay_frames_);
+        // Tracks that start in this block right after another's last frame;
+        // started once every stream has rendered, so none renders twice.
+        constexpr int kMaxJoins = 4;
+        Stream::Rendered joins[kMaxJoins];
+        int join_count = 0;
+        for (auto& [handle, stream] : streams_) {
+            const auto r = stream->render(block, scratch_.data(), frames, now, delay_frames_,
+                                          gain_mode, join_count < kMaxJoins);
+            ended |= r.ended;
+            if (r.join) joins[join_count++] = r;
+        }
+        // A track shorter than the rest of the block hands over in turn.
+        for (int i = 0; i < join_count; ++i) {
+            const auto r = joins[i].join->start_joined(block, scratch_.data(), frames,
+                                                       joins[i].join_offset, now, delay_frames_,
+                                                       gain_mode, join_count < kMaxJoins);
+            ended |= r.ended;
+            if (r.join) joins[join_count++] = r;
+        }
     }
     // The level is applied to the mix alone: the streams' rings, which the
     // pictures are drawn from, keep the samples as decoded.
@@ -191,6 +228,9 @@ bool Engine::replace_output_locked() {
         }
         const Stream::Clock::time_point last_mix{
             Stream::Clock::duration(last_mix_.load(std::memory_order_relaxed))};
+        // A track that has run out and handed over to the next stays ended:
+        // playing its last moments again would lay them over the next one.
+        std::erase_if(streams, [](const auto& stream) { return stream->handed_over(); });
         std::vector<std::int64_t> heard;
         for (auto& stream : streams)
             heard.push_back(last_mix.time_since_epoch().count() != 0

@@ -50,6 +50,9 @@ public:
     // A stream over a file already opened.
     HSTREAM add_stream(std::unique_ptr<Decoder> decoder);
     bool free_stream(HSTREAM handle);
+    // `next` (not yet played) starts decoding ahead, and plays from the very
+    // frame after `handle`'s last one; `next` 0 unlinks what was queued.
+    bool set_next(HSTREAM handle, HSTREAM next);
     std::shared_ptr<Stream> find(DWORD handle) const;
     HSYNC add_end_sync(DWORD handle, SYNCPROC* proc, void* user);
     // Registers `proc` to run when the output device has gone and no other
@@ -62,6 +65,11 @@ public:
     // engine of the process, so that it outlives a restart of the engine.
     static void set_volume(float gain) { volume_.store(gain, std::memory_order_relaxed); }
     static float volume() { return volume_.load(std::memory_order_relaxed); }
+    // Loudness levelling by the files' ReplayGain information; likewise kept.
+    static void set_replay_gain(ReplayGainMode mode) {
+        replay_gain_.store(mode, std::memory_order_relaxed);
+    }
+    static ReplayGainMode replay_gain() { return replay_gain_.load(std::memory_order_relaxed); }
 
 private:
     Engine();
@@ -104,6 +112,7 @@ private:
     Spectrum spectrum_; // guarded by spectrum_mutex_
 
     static std::atomic<float> volume_; // read by mix() once a block
+    static std::atomic<ReplayGainMode> replay_gain_;
 
     EndSignal end_signal_;
     std::atomic<bool> stopping_{false};

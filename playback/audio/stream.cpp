@@ -1,6 +1,7 @@
 #include "stream.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvari::audio {
 namespace {
@@ -14,7 +15,10 @@ constexpr std::int64_t kRefillFrames = kSampleRate / 2; // ...and refill below h
 
 Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder)
     : handle_(handle), length_frames_(decoder->header_length_frames()),
-      decoder_(std::move(decoder)), ring_(kRingFrames, kHistoryFrames) {}
+      decoder_(std::move(decoder)), ring_(kRingFrames, kHistoryFrames) {
+    for (auto mode : {ReplayGainMode::Off, ReplayGainMode::Track, ReplayGainMode::Album})
+        gains_[int(mode)] = ReplayGainFactor(decoder_->replay_gain(), mode);
+}
 
 Stream::~Stream() {
     {
@@ -23,6 +27,11 @@ Stream::~Stream() {
     }
     wake_decoder_.notify_all();
     if (thread_.joinable()) thread_.join();
+}
+
+void Stream::prepare() {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread(&Stream::decode_loop, this);
 }
 
 bool Stream::play() {
@@ -107,36 +116,108 @@ void Stream::add_end_sync(HSYNC sync, SYNCPROC* proc, void* user) {
 }
 
 void Stream::capture(std::int64_t frames, Sample* out) const {
-    std::lock_guard lock(mutex_);
-    ring_.peek(audible_locked(Clock::now()), frames, out);
+    std::shared_ptr<Stream> next;
+    std::int64_t first = 0, end = 0;
+    {
+        std::lock_guard lock(mutex_);
+        first = audible_locked(Clock::now());
+        ring_.peek(first, frames, out);
+        if (!handed_over_ || first + frames <= ring_.write_index()) return;
+        next = follower_;
+        end = ring_.write_index();
+    }
+    // What is heard after the last frame is the follower's beginning.
+    const std::int64_t skip = std::max<std::int64_t>(0, end - first);
+    next->peek(std::max<std::int64_t>(0, first - end), frames - skip, out + skip * kChannels);
 }
 
-bool Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
-                    int delay_frames) {
+void Stream::peek(std::int64_t first, std::int64_t frames, Sample* out) const {
     std::lock_guard lock(mutex_);
-    if (state_ != State::Playing) return false;
-    const auto n = ring_.read(scratch, frames);
+    ring_.peek(first, frames, out);
+}
+
+void Stream::set_follower(std::shared_ptr<Stream> next) {
+    std::lock_guard lock(mutex_);
+    if (!handed_over_) follower_ = std::move(next);
+}
+
+void Stream::forget_follower(const Stream* next) {
+    std::lock_guard lock(mutex_);
+    if (!handed_over_ && follower_.get() == next) follower_.reset();
+}
+
+bool Stream::handed_over() const {
+    std::lock_guard lock(mutex_);
+    return handed_over_;
+}
+
+std::int64_t Stream::take_locked(Sample* mix, Sample* scratch, int frames, int offset,
+                                 Clock::time_point now, int delay_frames, ReplayGainMode mode) {
+    const auto n = ring_.read(scratch, frames - offset);
     if (n > 0) {
-        // This block is heard after what the device holds before it.
+        // These frames are heard after what the device holds before this
+        // block, and after the block's first `offset` frames.
         anchor_time_ = now;
-        unheard_at_anchor_ = delay_frames + n;
+        unheard_at_anchor_ = delay_frames + offset + n;
         anchored_ = true;
     }
-    for (std::int64_t i = 0; i < n * kChannels; ++i)
-        mix[i] = Sample(std::clamp(int(mix[i]) + int(scratch[i]), -32768, 32767));
-
+    const float gain = gains_[int(mode)];
+    Sample* to = mix + std::ptrdiff_t(offset) * kChannels;
+    if (gain == 1.0f) {
+        for (std::int64_t i = 0; i < n * kChannels; ++i)
+            to[i] = Sample(std::clamp(int(to[i]) + int(scratch[i]), -32768, 32767));
+    } else {
+        for (std::int64_t i = 0; i < n * kChannels; ++i)
+            to[i] = Sample(std::clamp(int(to[i]) + int(std::lrint(float(scratch[i]) * gain)),
+                                      -32768, 32767));
+    }
     if (decoder_waiting_ && ring_.ahead() < kRefillFrames) {
         decoder_waiting_ = false;
         wake_decoder_.notify_one();
     }
-    if (!decoded_end_ || ring_.ahead() > 0) return false;
+    return n;
+}
+
+bool Stream::end_heard_locked(int frames, Clock::time_point now) {
     // The end is reported once the last frame has been heard, by the same
     // account of the device's delay as the position (to within half a block,
     // since this runs once a block).
-    if (unheard_locked(now) > frames / 2) return false;
+    if (!decoded_end_ || ring_.ahead() > 0 || unheard_locked(now) > frames / 2) return false;
     state_ = State::Ended;
     end_pending_ = !syncs_.empty();
     return end_pending_;
+}
+
+Stream::Rendered Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
+                                int delay_frames, ReplayGainMode mode, bool may_join) {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Playing) return {};
+    return render_from_locked(mix, scratch, frames, 0, now, delay_frames, mode, may_join);
+}
+
+Stream::Rendered Stream::start_joined(Sample* mix, Sample* scratch, int frames, int offset,
+                                      Clock::time_point now, int delay_frames,
+                                      ReplayGainMode mode, bool may_join) {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Stopped) return {};
+    state_ = State::Playing;
+    return render_from_locked(mix, scratch, frames, offset, now, delay_frames, mode, may_join);
+}
+
+Stream::Rendered Stream::render_from_locked(Sample* mix, Sample* scratch, int frames, int offset,
+                                            Clock::time_point now, int delay_frames,
+                                            ReplayGainMode mode, bool may_join) {
+    Rendered r;
+    const auto n = take_locked(mix, scratch, frames, offset, now, delay_frames, mode);
+    if (may_join && decoded_end_ && ring_.ahead() == 0 && follower_ && !handed_over_) {
+        // The last frame has just been handed over: the next track starts
+        // right after it, in this very block.
+        handed_over_ = true;
+        r.join = follower_.get();
+        r.join_offset = offset + int(n);
+    }
+    r.ended = end_heard_locked(frames, now);
+    return r;
 }
 
 void Stream::retire() {

@@ -12,11 +12,19 @@
 //  - the engine's report thread takes pending end reports.
 // Everything below `mutex_` is guarded by it. The decoder itself belongs to
 // the decoder thread once that runs.
+//
+// A stream may have a follower: the next track, decoding ahead but silent,
+// which the device callback starts in the very block where this stream's
+// last frame is handed over, so the two join without a gap. The follower
+// stays linked after that so that a capture reaching past this stream's end
+// goes on into the follower's first frames. Two streams' locks are never
+// held together.
 #pragma once
 
 #include "audio_library.h"
 #include "decoder.h"
 #include "frame_ring.h"
+#include "replay_gain.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +55,9 @@ public:
     HSTREAM handle() const { return handle_; }
     std::int64_t length_frames() const { return length_frames_; }
 
+    // Starts decoding ahead without playing, for a stream that will follow
+    // another (set_follower).
+    void prepare();
     bool play();
     bool pause();
     DWORD activity() const;
@@ -62,12 +73,32 @@ public:
     // `frames` frames starting at the audible position; silence where none is held.
     void capture(std::int64_t frames, Sample* out) const;
 
+    // `next` starts in the device block where this stream runs out (nullptr:
+    // none). Callers hold the engine's table lock, as render's caller does.
+    void set_follower(std::shared_ptr<Stream> next);
+    // Unlinks `next` if it is the follower and has not started yet.
+    void forget_follower(const Stream* next);
+    // This stream has run out and its follower has started.
+    bool handed_over() const;
+
+    struct Rendered {
+        bool ended = false;      // heard to its end, with reports waiting
+        Stream* join = nullptr;  // the follower, to start in this block...
+        int join_offset = 0;     // ...at this frame of it
+    };
     // Device callback: adds this stream's next `frames` frames to `mix`, using
-    // `scratch` (room for `frames` frames). Returns true when the stream has just
-    // been heard to its end and has reports waiting.
+    // `scratch` (room for `frames` frames), at the ReplayGain `mode`'s level.
     // `delay_frames`: what the device holds before a block handed over now,
     // that is, how long after this call the block's first frame is heard.
-    bool render(Sample* mix, Sample* scratch, int frames, Clock::time_point now, int delay_frames);
+    // `may_join`: the caller can start a follower in this block.
+    Rendered render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
+                    int delay_frames, ReplayGainMode mode, bool may_join);
+    // Device callback, for the follower of a stream that ran out `offset`
+    // frames into this block: starts playing, filling the block from there.
+    // A follower shorter than the rest of the block hands over to its own.
+    Rendered start_joined(Sample* mix, Sample* scratch, int frames, int offset,
+                          Clock::time_point now, int delay_frames, ReplayGainMode mode,
+                          bool may_join);
 
     // The stream has been freed: it reports nothing from now on.
     void retire();
@@ -79,6 +110,16 @@ private:
     enum class State { Stopped, Playing, Paused, Ended };
 
     void decode_loop();
+    // Takes up to `frames` frames into `mix` + `offset` frames; anchors the
+    // position to them. Returns how many.
+    std::int64_t take_locked(Sample* mix, Sample* scratch, int frames, int offset,
+                             Clock::time_point now, int delay_frames, ReplayGainMode mode);
+    Rendered render_from_locked(Sample* mix, Sample* scratch, int frames, int offset,
+                                Clock::time_point now, int delay_frames, ReplayGainMode mode,
+                                bool may_join);
+    // After a take: the stream's end, once it has been heard.
+    bool end_heard_locked(int frames, Clock::time_point now);
+    void peek(std::int64_t first, std::int64_t frames, Sample* out) const;
     std::int64_t audible_locked(Clock::time_point now) const;
     // Frames handed to the device and not yet heard at `now`.
     std::int64_t unheard_locked(Clock::time_point now) const;
@@ -86,6 +127,7 @@ private:
 
     const HSTREAM handle_;
     const std::int64_t length_frames_;
+    float gains_[3]; // the ReplayGain factor in each mode
     std::unique_ptr<Decoder> decoder_; // the decoder thread's once it runs
     std::thread thread_;               // UI thread starts and joins it
 
@@ -108,6 +150,8 @@ private:
     std::vector<EndReport> syncs_;
     bool end_pending_ = false;
     bool retired_ = false;
+    std::shared_ptr<Stream> follower_; // also guarded by the engine's table lock
+    bool handed_over_ = false;
 };
 
 } // namespace kelvari::audio
