@@ -34,6 +34,18 @@ sox -D -n -r 44100 -c 2 -b 16 silence.wav trim 0 1
 sox -D -n -r 44100 -c 2 -b 16 tone10.wav synth 10 sine 440 vol 0.5
 sox -D -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
 
+# ReplayGain in each kind of tag, over a square wave of 8192 (a quarter of
+# full scale), 100 frames each way.
+square='aevalsrc=if(lt(mod(n\,200)\,100)\,0.25\,-0.25)|if(lt(mod(n\,200)\,100)\,0.25\,-0.25):s=44100:d=1'
+rg() { ff -f lavfi -i "$square" "$@"; }
+rg -c:a flac -metadata REPLAYGAIN_TRACK_GAIN="+12.00 dB" -metadata REPLAYGAIN_TRACK_PEAK=0.5 rg.flac
+rg -c:a libmp3lame -metadata REPLAYGAIN_TRACK_GAIN="-3.5 dB" \
+   -metadata REPLAYGAIN_ALBUM_GAIN="-5.25 dB" -metadata REPLAYGAIN_ALBUM_PEAK=0.9 rg.mp3
+rg -c:a libvorbis -metadata REPLAYGAIN_TRACK_GAIN="-2 dB" rg.ogg
+rg -c:a aac -movflags use_metadata_tags -metadata replaygain_track_gain="-4.0 dB" \
+   -metadata replaygain_track_peak="0.7" rg.m4a
+rg -c:a wavpack -metadata REPLAYGAIN_TRACK_GAIN="1,5 dB" -metadata REPLAYGAIN_ALBUM_GAIN="loud" rg.wv
+
 # A track long enough to seek in.
 ff -f lavfi -i "$(tone 200 330)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 32k long200.mp3
 

@@ -137,25 +137,41 @@ TEST_F(Output, ResumingContinuesWithTheNextFrame) {
     EXPECT_LE(gaps, 3);
 }
 
-// The volume scales what is heard, sample by sample, and nothing else: the
-// samples the pictures are drawn from stay as decoded.
-TEST_F(Output, TheVolumeScalesWhatIsHeardButNotWhatIsCaptured) {
-    const auto path = dir_.file("square.wav");
+// The volume and the ReplayGain level scale what is heard, sample by sample,
+// and nothing else: the samples the pictures are drawn from stay as decoded.
+TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
+    const auto square = dir_.file("square.wav");
     // A square wave of 16000 and -16000, 100 frames each way.
-    kelvari::test::write_wav(path, 44100, [](std::int64_t frame, int) {
+    kelvari::test::write_wav(square, 44100, [](std::int64_t frame, int) {
         return std::int16_t(frame / 100 % 2 ? -16000 : 16000);
     });
+    // The same shape at 8192, tagged +12 dB with a peak of 0.5: raised 2 times.
+    const auto tagged = fixture("rg.flac");
     const struct {
+        const std::string* file;
         float volume;
-        int heard; // every sample's size
-    } cases[] = {{1.0f, 16000}, {0.125f, 2000}, {0.0f, 0}};
+        DWORD replay_gain;
+        int captured, heard; // every sample's size
+    } cases[] = {
+        {&square, 1.0f, KELVARI_REPLAYGAIN_OFF, 16000, 16000},
+        {&square, 0.125f, KELVARI_REPLAYGAIN_OFF, 16000, 2000},
+        {&square, 0.0f, KELVARI_REPLAYGAIN_OFF, 16000, 0},
+        {&square, 1.0f, KELVARI_REPLAYGAIN_TRACK, 16000, 16000}, // untagged: its own level
+        {&tagged, 1.0f, KELVARI_REPLAYGAIN_OFF, 8192, 8192},
+        {&tagged, 1.0f, KELVARI_REPLAYGAIN_TRACK, 8192, 16384},
+        {&tagged, 1.0f, KELVARI_REPLAYGAIN_ALBUM, 8192, 16384}, // no album values: the track's
+        {&tagged, 0.5f, KELVARI_REPLAYGAIN_TRACK, 8192, 8192},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.volume);
+        SCOPED_TRACE(*c.file + " volume " + std::to_string(c.volume) + " mode " +
+                     std::to_string(c.replay_gain));
         BASS_Free(); // each case starts a new output file
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
         ASSERT_TRUE(BASS_SetVolume(c.volume));
         EXPECT_EQ(BASS_GetVolume(), c.volume);
-        const HSTREAM h = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+        ASSERT_TRUE(BASS_SetReplayGain(c.replay_gain));
+        EXPECT_EQ(BASS_GetReplayGain(), c.replay_gain);
+        const HSTREAM h = BASS_StreamCreateFile(0, c.file->c_str(), 0, 0, 0);
         ASSERT_NE(h, 0u);
         std::set<int> captured;
         const auto out = play_to_end(h, [&] {
@@ -165,7 +181,7 @@ TEST_F(Output, TheVolumeScalesWhatIsHeardButNotWhatIsCaptured) {
             for (std::int16_t v : data)
                 captured.insert(std::abs(v));
         });
-        EXPECT_EQ(captured, std::set<int>{16000});
+        EXPECT_EQ(captured, std::set<int>{c.captured});
         std::set<int> sizes;
         for (std::int16_t v : out)
             sizes.insert(std::abs(v));
@@ -175,7 +191,10 @@ TEST_F(Output, TheVolumeScalesWhatIsHeardButNotWhatIsCaptured) {
     }
     EXPECT_FALSE(BASS_SetVolume(1.5f));
     EXPECT_FALSE(BASS_SetVolume(-0.1f));
-    ASSERT_TRUE(BASS_SetVolume(1.0f)); // as the next test expects it
+    EXPECT_FALSE(BASS_SetReplayGain(3));
+    // As the next test expects them.
+    ASSERT_TRUE(BASS_SetVolume(1.0f));
+    ASSERT_TRUE(BASS_SetReplayGain(KELVARI_REPLAYGAIN_OFF));
 }
 
 // A ramp's frames [first, first + frames) as a file of its own: pieces of one

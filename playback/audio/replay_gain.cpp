@@ -22,7 +22,7 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::optional<double> number(std::string_view text) {
+std::optional<double> number(std::string_view text, bool in_db) {
     std::string s(trimmed(text));
     if (!s.empty() && s.front() == '+') s.erase(0, 1);
     // Some taggers write the decimal comma of their locale.
@@ -31,7 +31,8 @@ std::optional<double> number(std::string_view text) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
     std::string_view rest = trimmed(std::string_view(end, std::size_t(s.data() + s.size() - end)));
-    if (!rest.empty() && rest != "dB" && rest != "db" && rest != "DB") return std::nullopt;
+    if (!rest.empty() && !(in_db && (rest == "dB" || rest == "db" || rest == "DB")))
+        return std::nullopt;
     return value;
 }
 
@@ -65,12 +66,14 @@ const AVReplayGain* side_data(const AVStream* stream) {
 } // namespace
 
 std::optional<double> ParseGainDb(std::string_view text) {
-    return plausible_gain(number(text));
+    return plausible_gain(number(text, true));
 }
 
 std::optional<double> ParsePeak(std::string_view text) {
-    const auto v = number(text);
-    if (!v || *v <= 0 || *v > 1000) return std::nullopt;
+    // A peak is a sample's size against full scale: above 1 only where a
+    // lossy encoding overshot, and never by much.
+    const auto v = number(text, false);
+    if (!v || *v <= 0 || *v > 100) return std::nullopt;
     return v;
 }
 
