@@ -134,6 +134,7 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     for (auto& handler : std::exchange(after_add_, {}))
         whenNotAdding(std::move(handler));
 
+    settleJoin(); // the numbers below are those of the track heard now
     // Every line the playlist holds, kept-aside ones included, looked up at
     // once: comparing each new line with the whole list would make a big add
     // into a big list take the square of their sizes.

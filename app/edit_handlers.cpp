@@ -33,6 +33,7 @@ void TForm1::commitPlaylist(const QStringList& before, const playlist::KeptAside
 }
 
 void TForm1::Button6Click() {
+    settleJoin(); // the numbers below are those of the track heard now
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i < 0 || i >= FileList.size()) return;
@@ -62,6 +63,7 @@ void TForm1::Button6Click() {
 void TForm1::Button7Click() {
     if (!seams_.boxes->question(QStringLiteral("提示"), QStringLiteral("确定要清空歌曲列表吗?")))
         return;
+    settleJoin();
     const QStringList before = FileList;
     const playlist::KeptAside kept_before = kept_aside;
     FileList.clear();
@@ -84,6 +86,7 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
+    settleJoin(); // the numbers below are those of the track heard now
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i <= 0 || i >= FileList.size()) return;
@@ -94,6 +97,7 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button9Click() {
+    settleJoin(); // the numbers below are those of the track heard now
     const int r = currentGridRow();
     const int i = r - 1;
     if (r == 0 || i < 0 || i >= FileList.size() - 1) return;
@@ -104,6 +108,7 @@ void TForm1::Button9Click() {
 }
 
 void TForm1::MoveEntry(int from, int to) {
+    settleJoin(); // the numbers below are those of the track heard now
     if (from < 0 || to < 0 || from >= FileList.size() || to >= FileList.size()) return;
     if (from != to) {
         const QStringList before = FileList;

@@ -5,7 +5,7 @@
 #include "display_check.h"
 #include "kelvari_application.h"
 #include "main_window.h"
-#include "measure_files.h"
+#include "detachable_thread.h"
 #include "message_boxes.h"
 #include "mpris.h"
 #include "playlist_lock.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     // A file being measured whose read never returned (a network mount that
     // hung) holds a thread that nothing can wake; the program ends without
     // waiting for it. Every playlist change was saved when it was made.
-    if (MeasureJob::stillReading() > 0) {
+    if (DetachableThread::stillRunning() > 0) {
         Form1.FormDestroy();
         std::fflush(nullptr);
         std::_Exit(status);

@@ -7,7 +7,9 @@
 #include "desktop_seams.h"
 #include "kept_aside.h"
 #include "kiv_button.h"
+#include "playlist_line.h"
 #include "message_boxes.h"
+#include "open_job.h"
 #include "playlist_file.h"
 #include "playlist_grid.h"
 #include "track_advance.h"
@@ -146,6 +148,20 @@ public:
     void DeviceFailed(HSTREAM channel);
     // Goes on with the search for the track after the one that ended.
     void continueAdvance();
+    // The next track, made ready shortly before the playing one ends: the
+    // entry the advance rule picks is opened and queued to follow without a
+    // gap. Run by the frame tick.
+    void prepareNextTrack();
+    // Whatever was prepared is given up, to be made again from what the list
+    // and the check boxes say now (a track that has already taken over stays).
+    void dropPreparation();
+    // A prepared track that has taken over from the one before becomes the
+    // playing one now, as at the end of a track; before a command acts.
+    void settleJoin();
+    // The FileList index of the track prepared or being prepared; -1 for none.
+    int preparedIndex() const;
+    // The prepared track's stream, once it is open and queued; 0 before.
+    HSTREAM preparedStream() const { return prepared_.stream; }
     // The search for the next track is still going on.
     bool advancing() const { return advance_.has_value(); }
 
@@ -227,6 +243,12 @@ private:
     // Opens FileList item k and plays it; Unusable when its file is missing or
     // cannot be decoded (the playing track then goes on).
     OpenResult OpenEntry(int k, bool select_row, bool show_pause);
+    // Makes `opened`, the stream of FileList item k (`entry`), the playing
+    // track in place of the one before.
+    void startStream(int k, const playlist::Entry& entry, HSTREAM opened, bool select_row,
+                     bool show_pause);
+    // The prepared track becomes the playing one.
+    void adoptPrepared();
     void showMissing(int k);
     void startIdleFade();
     // Shows the play button (or the pause button) in their shared place.
@@ -251,6 +273,15 @@ private:
     QStringList pending_files_; // handed over before the playlist was read or during an add
     std::vector<std::function<void()>> after_add_; // handlers waiting for an add to end
     std::optional<playback::AdvanceSearch> advance_;
+    struct Prepared {
+        HSTREAM after = 0;    // the stream it is to follow
+        bool decided = false; // the advance rule was asked (it may have named none)
+        int index = -1;       // FileList index
+        playlist::Entry entry;
+        std::unique_ptr<OpenJob> job; // opening it, off the window's thread
+        HSTREAM stream = 0;           // open and queued to follow `after`
+    };
+    Prepared prepared_;
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;
     QString label_duration_;

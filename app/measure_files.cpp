@@ -11,31 +11,19 @@
 
 namespace kelvari::app {
 
-std::atomic<int> MeasureJob::still_reading_{0};
-
 MeasureJob::MeasureJob(std::vector<std::string> paths, bool expand_folders)
     : shared_(std::make_shared<Shared>()) {
     shared_->paths = std::move(paths);
     shared_->expand_folders = expand_folders;
-    thread_ = std::thread(&MeasureJob::run, shared_);
+    thread_.emplace([shared = shared_] { run(*shared); });
 }
 
 MeasureJob::~MeasureJob() {
     cancel();
-    // A thread still inside a read is counted until it ends, so that the
-    // program's end knows not to wait for it.
-    ++still_reading_;
-    int running = 0;
-    if (shared_->ended_first.compare_exchange_strong(running, 2)) {
-        thread_.detach();
-        return;
-    }
-    --still_reading_;
-    thread_.join();
+    thread_.reset(); // joined, or let go while a read holds it
 }
 
-void MeasureJob::run(const std::shared_ptr<Shared>& shared) {
-    Shared& s = *shared;
+void MeasureJob::run(Shared& s) {
     if (s.expand_folders) s.paths = playlist::ExpandFolders(s.paths, &s.cancel);
     s.results.resize(s.paths.size());
     s.listed.store(true, std::memory_order_release);
@@ -60,8 +48,6 @@ void MeasureJob::run(const std::shared_ptr<Shared>& shared) {
         s.done.store(int(i + 1), std::memory_order_release);
     }
     s.finished.store(true, std::memory_order_release);
-    int running = 0;
-    if (!s.ended_first.compare_exchange_strong(running, 1)) --still_reading_;
 }
 
 } // namespace kelvari::app

@@ -15,12 +15,14 @@
 // itself if the read ever returns, and the window never waits for it.
 #pragma once
 
+#include "detachable_thread.h"
+
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kelvari::app {
@@ -58,9 +60,6 @@ public:
     // The result of file `i`, for i < done().
     const Measured& result(int i) const { return shared_->results[std::size_t(i)]; }
 
-    // Threads of jobs given up while a read held them, that have not ended yet.
-    static int stillReading() { return still_reading_.load(); }
-
 private:
     struct Shared {
         std::vector<std::string> paths; // written by the job before `listed` is set
@@ -70,15 +69,11 @@ private:
         std::atomic<int> done{0};
         std::atomic<bool> finished{false};
         std::atomic<bool> cancel{false};
-        // Who ends first: 0 neither, 1 the thread (the job joins it), 2 the
-        // job (the thread counts itself out of stillReading() when it ends).
-        std::atomic<int> ended_first{0};
     };
-    static void run(const std::shared_ptr<Shared>& shared);
+    static void run(Shared& shared);
 
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
-    static std::atomic<int> still_reading_;
+    std::optional<DetachableThread> thread_;
 };
 
 } // namespace kelvari::app

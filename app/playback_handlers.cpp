@@ -31,22 +31,27 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     // A file the engine cannot decode counts as missing; without a sound device
     // nothing opens and nothing is reported.
     if (opened == 0 && audio_started_) return OpenResult::Unusable;
+    // What was made ready to follow the old track follows it no more.
+    dropPreparation();
     BASS_StreamFree(song);
+    startStream(k, entry, opened, select_row, show_pause);
+    BASS_ChannelPlay(song, 0);
+    return OpenResult::Opened;
+}
+
+void TForm1::startStream(int k, const playlist::Entry& entry, HSTREAM opened, bool select_row,
+                         bool show_pause) {
     song = opened;
     sone_namepath = entry.path;
     time_text = entry.duration;
     Sone_index = k;
     ++tracks_opened;
     if (select_row) selectGridRow(k + 1);
-    BASS_ChannelPlay(song, 0);
     Timer1.start();
     Timer2.stop();
-    if (show_pause) {
-        showPlayButton(false);
-    }
+    if (show_pause) showPlayButton(false);
     BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
     BASS_ChannelSetSync(song, BASS_SYNC_DEV_FAIL, 0, &TForm1::MySyncDeviceFailed, this);
-    return OpenResult::Opened;
 }
 
 void TForm1::showMissing(int k) {
@@ -62,6 +67,7 @@ void TForm1::FileGridDblClick() {
 }
 
 void TForm1::KivButton1Click() {
+    settleJoin();
     if (song == 0) return FileGridDblClick();
     BASS_ChannelPlay(song, 0);
     Timer1.start();
@@ -102,6 +108,7 @@ void TForm1::startIdleFade() {
 }
 
 void TForm1::KivButton2Click() {
+    settleJoin();
     advance_.reset(); // a pause also ends a search for the next track
     BASS_ChannelPause(song);
     Timer1.stop();
@@ -111,11 +118,13 @@ void TForm1::KivButton2Click() {
 }
 
 void TForm1::KivButton3Click() {
+    settleJoin();
     if (Sone_index <= 0) return;
     if (OpenEntry(Sone_index - 1, true, false) == OpenResult::Unusable) showMissing(Sone_index - 1);
 }
 
 void TForm1::KivButton4Click() {
+    settleJoin();
     if (Sone_index >= FileList.size() - 1) return;
     if (OpenEntry(Sone_index + 1, true, false) == OpenResult::Unusable) showMissing(Sone_index + 1);
 }
@@ -136,6 +145,7 @@ void TForm1::MySyncDeviceFailed(HSYNC, DWORD channel, DWORD, void* user) {
 }
 
 void TForm1::DeviceFailed(HSTREAM channel) {
+    settleJoin();
     if (channel == 0 || channel != song) return;
     // Nothing can be heard: the track pauses where it was heard, and plays
     // on from there once a device is back and play is pressed.
@@ -147,6 +157,14 @@ void TForm1::TrackEnded(HSTREAM channel) {
     // Every registration reports, and a report may arrive after another track
     // was opened: only the first report of the stream still playing counts.
     if (channel == 0 || channel != song) return;
+    // The next track was made ready: it has taken over without a gap, or, if
+    // it was queued too late for that, starts now.
+    if (prepared_.stream != 0 && prepared_.after == song) {
+        if (BASS_ChannelIsActive(prepared_.stream) != BASS_ACTIVE_PLAYING)
+            BASS_ChannelPlay(prepared_.stream, 0);
+        return adoptPrepared();
+    }
+    dropPreparation();
     BASS_StreamFree(song);
     song = 0;
     Timer1.stop();
@@ -209,6 +227,7 @@ void TForm1::Timer1Timer() {
         Label1->setText(playlist::DurationToStr(whole_seconds) + QStringLiteral(" / ") + time_text);
         Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     }
+    prepareNextTrack();
     drawFrame();
 }
 
@@ -217,6 +236,7 @@ void TForm1::seekTo(int x) {
 }
 
 void TForm1::SeekToSeconds(double seconds) {
+    settleJoin();
     // The whole 64-bit offset, so that long recordings seek past 3 h 22 min.
     if (BASS_ChannelSetPosition(song, BASS_ChannelSeconds2Bytes(song, seconds), BASS_POS_BYTE))
         ++seeks;
@@ -284,7 +304,8 @@ void TForm1::wireHandlers() {
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::toggled, this, [this] {
-            if (state_listener) state_listener();
+            // The next track may be another now.
+            runGuarded([this] { dropPreparation(); });
         });
     ProgressBar1->installEventFilter(this);
     ProgressBar1->setMouseTracking(false); // moves arrive only while a button is down

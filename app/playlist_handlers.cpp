@@ -38,6 +38,10 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::LoadFILE() {
+    // The entries may move: a track that has taken over is taken up by the
+    // numbers it had, and what was prepared is made again from the new list.
+    settleJoin();
+    dropPreparation();
     playlist::RebuildPlaylistView(FileList, kept_aside);
     FileGrid->rebuilt();
     selectGridRow(1);

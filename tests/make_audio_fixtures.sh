@@ -46,6 +46,23 @@ rg -c:a aac -movflags use_metadata_tags -metadata replaygain_track_gain="-4.0 dB
    -metadata replaygain_track_peak="0.7" rg.m4a
 rg -c:a wavpack -metadata REPLAYGAIN_TRACK_GAIN="1,5 dB" -metadata REPLAYGAIN_ALBUM_GAIN="loud" rg.wv
 
+# Three 2-second pieces of one 441 Hz tone (exactly 100 frames a period, so
+# each piece starts where a period starts and they join in any order), in
+# each format that trims its encoder's delay and padding; the middle one
+# also at 48 kHz.
+sox -D -n -r 44100 -c 2 -b 16 gapless_whole.wav synth 6 sine 441 vol 0.5
+for i in 0 1 2; do
+  sox gapless_whole.wav gap$i.wav trim $((i * 2)) 2
+  ff -i gap$i.wav -c:a flac gap$i.flac
+  ff -i gap$i.wav -c:a libmp3lame -b:a 192k gap$i.mp3
+  ff -i gap$i.wav -c:a libvorbis -q:a 5 gap$i.ogg
+  ff -i gap$i.wav -c:a libopus -b:a 128k gap$i.opus
+  ff -i gap$i.wav -c:a aac -b:a 192k gap$i.m4a
+done
+sox -D -n -r 48000 -c 2 -b 16 gap1_48k.wav synth 2 sine 441 vol 0.5
+ff -i gap1_48k.wav -c:a flac gap1_48k.flac
+rm gapless_whole.wav gap1_48k.wav
+
 # A track long enough to seek in.
 ff -f lavfi -i "$(tone 200 330)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 32k long200.mp3
 

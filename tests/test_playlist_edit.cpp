@@ -3,7 +3,7 @@
 #include "longest_wait.h"
 #include "lossless_text.h"
 #include "main_window.h"
-#include "measure_files.h"
+#include "detachable_thread.h"
 #include "playlist_grid.h"
 #include "playlist_line.h"
 #include "test_support.h"
@@ -126,7 +126,7 @@ TEST_F(Editing, AnAddStuckInAReadKeepsTheWindowAnsweringAndIsCancelledAtOnce) {
     auto* progress = form_->findChild<QProgressDialog*>();
     EXPECT_TRUE(!progress || !progress->isVisible());
     hung.release(); // the measuring thread ends by itself
-    EXPECT_TRUE(wait_for([] { return kelvari::app::MeasureJob::stillReading() == 0; }));
+    EXPECT_TRUE(wait_for([] { return kelvari::app::DetachableThread::stillRunning() == 0; }));
 }
 
 TEST_F(Editing, ABigAddIntoABigListKeepsTheWindowAnswering) {
