@@ -24,6 +24,12 @@ void TForm1::wireKeyboard() {
     window(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { SeekBy(5); });
     window(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { KivButton3Click(); });
     window(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { KivButton4Click(); });
+    // The volume: + (or =, the same key unshifted) and -, on either keypad.
+    for (const auto key : {Qt::Key_Plus, Qt::Key_Equal})
+        for (const auto pad : {Qt::NoModifier, Qt::KeypadModifier})
+            window(QKeySequence(pad | key), [this] { stepVolume(1); });
+    for (const auto pad : {Qt::NoModifier, Qt::KeypadModifier})
+        window(QKeySequence(pad | Qt::Key_Minus), [this] { stepVolume(-1); });
     // In the grid, on its selected row.
     const auto grid = [&](QKeySequence keys, std::function<void()> handler) {
         shortcut(keys, FileGrid, Qt::WidgetShortcut, std::move(handler));

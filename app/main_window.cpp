@@ -10,6 +10,7 @@ TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move
     buildControls();
     wireHandlers();
     FormCreate();
+    applySettings();
 }
 
 TForm1::~TForm1() {

@@ -8,6 +8,7 @@
 #include "kept_aside.h"
 #include "kiv_button.h"
 #include "playlist_line.h"
+#include "settings_file.h"
 #include "message_boxes.h"
 #include "open_job.h"
 #include "playlist_file.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
@@ -158,6 +160,17 @@ public:
     // A prepared track that has taken over from the one before becomes the
     // playing one now, as at the end of a track; before a command acts.
     void settleJoin();
+    // The volume in percent (0..100), heard on the perceptual curve, and its
+    // change by `steps` 5 % steps; a change shows over the picture for a
+    // moment and is kept in the settings file.
+    int volume() const { return volume_; }
+    void setVolume(int percent);
+    void stepVolume(int steps);
+    // Loudness levelling by the files' ReplayGain values (KELVARI_REPLAYGAIN_*), kept likewise.
+    DWORD replayGain() const { return replay_gain_; }
+    void setReplayGain(DWORD mode);
+    // The picture's right-click menu (the volume, the ReplayGain mode), at `at` on screen.
+    void showPictureMenu(const QPoint& at);
     // The FileList index of the track prepared or being prepared; -1 for none.
     int preparedIndex() const;
     // The prepared track's stream, once it is open and queued; 0 before.
@@ -254,6 +267,9 @@ private:
     // Shows the play button (or the pause button) in their shared place.
     void showPlayButton(bool play);
     void wireKeyboard();
+    // The settings file's volume and ReplayGain mode, given to the engine.
+    void applySettings();
+    void wheelVolume(const QWheelEvent& wheel);
     void keyPressEvent(QKeyEvent* event) override;
     // A drag over the grid or the panel: what it carries is taken or refused.
     bool dragEvent(QWidget* target, QEvent* event);
@@ -287,6 +303,10 @@ private:
     QString label_duration_;
 
     Seams seams_;
+    SettingsFile settings_{seams_.playlist_path()};
+    int volume_ = 100;
+    DWORD replay_gain_ = KELVARI_REPLAYGAIN_OFF;
+    int wheel_rest_ = 0; // wheel turns not yet a whole notch
     bool activated_ = false;
     bool destroyed_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvari::app {
@@ -83,6 +84,7 @@ void MprisService::Previous() {
 }
 
 void MprisService::Seek(qint64 offset_us) {
+    form_.settleJoin(); // the offset counts from the track heard now
     if (!canSeek()) return;
     const HSTREAM song = form_.song;
     const double length = seconds_of(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
@@ -95,6 +97,7 @@ void MprisService::Seek(qint64 offset_us) {
 }
 
 void MprisService::SetPosition(const QDBusObjectPath& track, qint64 position_us) {
+    form_.settleJoin(); // the track named must be the one heard now
     // A position meant for another track, or outside this one, is ignored.
     if (!canSeek() || track != trackId() || position_us < 0) return;
     const HSTREAM song = form_.song;
@@ -168,6 +171,16 @@ void MprisService::setShuffle(bool on) {
     form_.CheckBox2->setChecked(on);
 }
 
+double MprisService::volume() const {
+    return form_.volume() / 100.0;
+}
+
+void MprisService::setVolume(double volume) {
+    if (std::isnan(volume)) return;
+    const int percent = int(std::lround(std::clamp(volume, 0.0, 1.0) * 100));
+    form_.runGuarded([this, percent] { form_.setVolume(percent); });
+}
+
 QDBusObjectPath MprisService::trackId() const {
     if (form_.song == 0)
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
@@ -227,6 +240,7 @@ MprisService::State MprisService::state() const {
     s.has_track = form_.song != 0;
     s.track = form_.tracks_opened;
     s.seeks = form_.seeks;
+    s.volume = form_.volume();
     return s;
 }
 
@@ -248,6 +262,7 @@ void MprisService::announce() {
     note(now.play != told_.play, "CanPlay", now.play);
     note(now.pause != told_.pause, "CanPause", now.pause);
     note(now.seek != told_.seek, "CanSeek", now.seek);
+    note(now.volume != told_.volume, "Volume", now.volume / 100.0);
     const bool seeked = now.seeks != told_.seeks;
     told_ = now;
     if (serving_ && !changed.isEmpty()) {

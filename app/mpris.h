@@ -54,6 +54,9 @@ public:
     void setLoopStatus(const QString& status);
     bool shuffle() const;
     void setShuffle(bool on);
+    // The window's volume, 0.0 to 1.0; what lies outside is taken to the nearer end.
+    double volume() const;
+    void setVolume(double volume);
     QVariantMap metadata() const;
     qint64 position() const;
     bool canGoNext() const;
@@ -71,6 +74,7 @@ private:
         bool has_track = false;
         int track = 0;
         int seeks = 0;
+        int volume = 0;
         bool operator==(const State&) const = default;
     };
     State state() const;

@@ -69,12 +69,11 @@ public:
     QString playbackStatus() const { return service_->playbackStatus(); }
     QString loopStatus() const { return service_->loopStatus(); }
     void setLoopStatus(const QString& status) { service_->setLoopStatus(status); }
-    // The player plays at its one speed and one volume; what asks for
-    // another is left as it is.
+    // The player plays at its one speed; what asks for another is left as it is.
     double rate() const { return 1.0; }
     void setRate(double) {}
-    double volume() const { return 1.0; }
-    void setVolume(double) {}
+    double volume() const { return service_->volume(); }
+    void setVolume(double volume) { service_->setVolume(volume); }
     bool shuffle() const { return service_->shuffle(); }
     void setShuffle(bool on) { service_->setShuffle(on); }
     QVariantMap metadata() const { return service_->metadata(); }

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -268,6 +269,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // The wheel over the picture or the transport buttons sets the volume.
+    if (type == QEvent::Wheel &&
+        (watched == PaintBox2 || watched == KivButton1 || watched == KivButton2 ||
+         watched == KivButton3 || watched == KivButton4)) {
+        runGuarded([&] { wheelVolume(*static_cast<QWheelEvent*>(event)); });
+        return true;
+    }
+    if (type == QEvent::ContextMenu && watched == PaintBox2) {
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        runGuarded([&] { showPictureMenu(at); });
+        return true;
+    }
     if (watched == ProgressBar1) {
         const auto x = [event] { return int(static_cast<QMouseEvent*>(event)->position().x()); };
         switch (event->type()) {
@@ -317,6 +330,8 @@ void TForm1::wireHandlers() {
     FileGrid->viewport()->installEventFilter(this);
     PaintBox2->setAcceptDrops(true);
     PaintBox2->installEventFilter(this);
+    for (QWidget* button : {KivButton1, KivButton2, KivButton3, KivButton4})
+        button->installEventFilter(this);
     wireKeyboard();
 }
 

@@ -9,6 +9,17 @@ VisualSurface::VisualSurface(QWidget* parent) : QWidget(parent) {
     // Every paint covers the whole surface, so nothing beneath it (the
     // panel's black) needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    note_timer_.setSingleShot(true);
+    connect(&note_timer_, &QTimer::timeout, this, [this] {
+        note_.clear();
+        update(noteBand());
+    });
+}
+
+void VisualSurface::showNote(const QString& text, int ms) {
+    note_ = text;
+    note_timer_.start(ms);
+    update(noteBand());
 }
 
 void VisualSurface::present(const QImage* frame, const std::vector<char>& black) {
@@ -62,6 +73,17 @@ void VisualSurface::paintEvent(QPaintEvent*) {
         painter.drawImage(0, 0, *frame_);
     else
         painter.fillRect(rect(), Qt::black);
+    if (note_.isEmpty()) return;
+    // A dark box with the text, centred near the top.
+    const QFontMetrics metrics = painter.fontMetrics();
+    QRect box(0, 0, metrics.horizontalAdvance(note_) + 28, metrics.height() + 14);
+    box.moveCenter(QPoint(width() / 2, noteBand().center().y()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 170));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, note_);
 }
 
 } // namespace kelvari::app

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -22,13 +23,24 @@ public:
     const QImage* lastFrame() const { return frame_; }
     // The part of the surface that no other widget covers.
     QRegion uncovered() const;
+    // Shows `text` over the picture for `ms` milliseconds (the volume, after
+    // it changed): drawn over whichever frame shows, never into it, so the
+    // pictures and their fade never keep it.
+    void showNote(const QString& text, int ms);
+    // What shows over the picture now; empty for nothing.
+    const QString& note() const { return note_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The band at the top where a note shows.
+    QRect noteBand() const { return QRect(0, 0, width(), 64); }
+
     const QImage* frame_ = nullptr;
     std::vector<char> black_; // of the frame last presented
+    QString note_;
+    QTimer note_timer_;
 };
 
 } // namespace kelvari::app

@@ -270,6 +270,28 @@ TEST_F(Desktop, LoopStatusAndShuffleFollowTheCheckBoxesBothWays) {
     ASSERT_TRUE(wait_for([&] { return listener_.last("Shuffle") == false; }));
 }
 
+TEST_F(Desktop, VolumeFollowsTheWindowBothWays) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    EXPECT_EQ(get("Volume"), 1.0);
+    EXPECT_EQ(get("CanControl"), true);
+    const struct {
+        double set;
+        int percent;
+    } cases[] = {{0.35, 35}, {1.7, 100}, {-1.0, 0}, {0.5, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        set("Volume", c.set);
+        EXPECT_EQ(form_->volume(), c.percent);
+        EXPECT_FLOAT_EQ(BASS_GetVolume(), float(std::pow(c.percent / 100.0, 3)));
+        EXPECT_DOUBLE_EQ(get("Volume").toDouble(), c.percent / 100.0);
+    }
+    // A change made in the window is announced.
+    listener_.changes.clear();
+    QTest::keyClick(form_.get(), Qt::Key_Minus);
+    ASSERT_TRUE(wait_for([&] { return listener_.last("Volume").isValid(); }));
+    EXPECT_DOUBLE_EQ(listener_.last("Volume").toDouble(), 0.45);
+}
+
 TEST_F(Desktop, FilesFromTheCommandLineAreAddedAndTheFirstPlays) {
     kelvari::test::TempDir music;
     std::filesystem::create_directories(music.file("album/cd 2"));
