@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "mix_block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -180,11 +182,7 @@ void Engine::mix(Sample* block, int frames) {
     }
     // The level is applied to the mix alone: the streams' rings, which the
     // pictures are drawn from, keep the samples as decoded.
-    const float gain = volume_.load(std::memory_order_relaxed);
-    if (gain < 1.0f) {
-        for (int i = 0; i < frames * kChannels; ++i)
-            block[i] = Sample(std::lrint(float(block[i]) * gain));
-    }
+    ScaleSamples(block, std::int64_t(frames) * kChannels, volume_.load(std::memory_order_relaxed));
     if (ended) end_signal_.post();
 }
 

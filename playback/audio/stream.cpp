@@ -1,7 +1,8 @@
 #include "stream.h"
 
+#include "mix_block.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace kelvari::audio {
 namespace {
@@ -161,16 +162,8 @@ std::int64_t Stream::take_locked(Sample* mix, Sample* scratch, int frames, int o
         unheard_at_anchor_ = delay_frames + offset + n;
         anchored_ = true;
     }
-    const float gain = gains_[int(mode)];
-    Sample* to = mix + std::ptrdiff_t(offset) * kChannels;
-    if (gain == 1.0f) {
-        for (std::int64_t i = 0; i < n * kChannels; ++i)
-            to[i] = Sample(std::clamp(int(to[i]) + int(scratch[i]), -32768, 32767));
-    } else {
-        for (std::int64_t i = 0; i < n * kChannels; ++i)
-            to[i] = Sample(std::clamp(int(to[i]) + int(std::lrint(float(scratch[i]) * gain)),
-                                      -32768, 32767));
-    }
+    AddSamples(mix + std::ptrdiff_t(offset) * kChannels, scratch, n * kChannels,
+               gains_[int(mode)]);
     if (decoder_waiting_ && ring_.ahead() < kRefillFrames) {
         decoder_waiting_ = false;
         wake_decoder_.notify_one();

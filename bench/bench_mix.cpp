@@ -1,0 +1,123 @@
+// What the device callback spends on a block of 2048 frames (46 ms of sound):
+// the ReplayGain level applied while a stream's frames are added to the mix,
+// the volume applied to the mix, each as % of one core while playing; and a
+// block in which one track ends and the next starts (a gapless join) against
+// an ordinary block. Budgets: volume and gain together at most 0.05 % of a
+// core; a join no dearer than an ordinary block.
+#include "bench_support.h"
+#include "decoder.h"
+#include "mix_block.h"
+#include "stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+namespace {
+
+using kelvari::audio::kChannels;
+using kelvari::audio::Sample;
+using kelvari::audio::Stream;
+
+constexpr int kBlockFrames = 2048;
+constexpr int kBlockSamples = kBlockFrames * kChannels;
+
+// Seconds of CPU per second of sound, in % of one core, from the time a block takes.
+benchmark::Counter percent_of_a_core() {
+    return benchmark::Counter(double(kBlockFrames) / 44100 / 100,
+                              benchmark::Counter::kIsIterationInvariantRate |
+                                  benchmark::Counter::kInvert);
+}
+
+std::vector<Sample> tone() {
+    std::vector<Sample> v(kBlockSamples);
+    for (int i = 0; i < kBlockSamples; ++i)
+        v[std::size_t(i)] = Sample(8000 * ((i / 200) % 2 ? 1 : -1) + i % 97);
+    return v;
+}
+
+// A stream's frames added to the mix at the level of its ReplayGain mode (1:
+// off, or a file without values; otherwise a multiplication a sample).
+void BM_AddToMix(benchmark::State& state) {
+    const float gain = float(state.range(0)) / 100;
+    const std::vector<Sample> from = tone();
+    std::vector<Sample> mix(kBlockSamples);
+    for (auto _ : state) {
+        std::fill(mix.begin(), mix.end(), 0);
+        kelvari::audio::AddSamples(mix.data(), from.data(), kBlockSamples, gain);
+        benchmark::DoNotOptimize(mix.data());
+    }
+    state.counters["core_%"] = percent_of_a_core();
+}
+BENCHMARK(BM_AddToMix)->Arg(100)->Arg(63);
+
+// The volume applied to the whole mix (100 %: nothing to do).
+void BM_Volume(benchmark::State& state) {
+    const float gain = float(state.range(0)) / 100;
+    const std::vector<Sample> from = tone();
+    std::vector<Sample> block(kBlockSamples);
+    for (auto _ : state) {
+        std::copy(from.begin(), from.end(), block.begin());
+        kelvari::audio::ScaleSamples(block.data(), kBlockSamples, gain);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.counters["core_%"] = percent_of_a_core();
+}
+BENCHMARK(BM_Volume)->Arg(100)->Arg(42);
+
+std::unique_ptr<Stream> stream_of(const std::string& path, HSTREAM handle) {
+    auto decoder = kelvari::audio::Decoder::open(path);
+    if (!decoder) throw std::runtime_error("cannot open " + path);
+    return std::make_unique<Stream>(handle, std::move(decoder));
+}
+
+// One block rendered from real streams, as the engine renders it: with
+// state.range(0) 1, the block in which the first track runs out and the
+// queued one starts; with 0, an ordinary block of the first.
+void BM_RenderBlock(benchmark::State& state) {
+    const bool join = state.range(0) == 1;
+    const std::string first = kelvari::bench::make_track("join_a.wav", 1.0, "-c:a pcm_s16le");
+    const std::string second = kelvari::bench::make_track("join_b.wav", 2.0, "-c:a pcm_s16le");
+    std::vector<Sample> mix(kBlockSamples), scratch(kBlockSamples);
+    const auto mode = kelvari::audio::ReplayGainMode::Off;
+    for (auto _ : state) {
+        auto a = std::shared_ptr<Stream>(stream_of(first, 45));
+        auto b = std::shared_ptr<Stream>(stream_of(second, 46));
+        a->set_follower(b);
+        b->prepare();
+        a->play();
+        // Both decoders have the whole of their first second by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // Blocks up to the one before the join (the first track is 44100
+        // frames long), or up to the middle; a little apart, as a device asks
+        // for them, so that the decoder keeps up and notices its end.
+        const std::int64_t until = join ? 44100 - kBlockFrames : 20000;
+        while (a->handed_frames() < until) {
+            a->render(mix.data(), scratch.data(), kBlockFrames, Stream::Clock::now(), 4096, mode,
+                      true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto r = a->render(mix.data(), scratch.data(), kBlockFrames, Stream::Clock::now(),
+                                 4096, mode, true);
+        if (r.join)
+            r.join->start_joined(mix.data(), scratch.data(), kBlockFrames, r.join_offset,
+                                 Stream::Clock::now(), 4096, mode, true);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (join != (r.join != nullptr)) {
+            state.SkipWithError("the join did not fall in the block expected");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+}
+BENCHMARK(BM_RenderBlock)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
