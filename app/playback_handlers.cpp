@@ -48,7 +48,9 @@ void TForm1::startStream(int k, const playlist::Entry& entry, HSTREAM opened, bo
     Sone_index = k;
     ++tracks_opened;
     if (select_row) selectGridRow(k + 1);
-    Timer1.start();
+    // Enabled, not restarted: a track that takes over from another keeps the
+    // frames' cadence.
+    if (!Timer1.isActive()) Timer1.start();
     Timer2.stop();
     if (show_pause) showPlayButton(false);
     BASS_ChannelSetSync(song, BASS_SYNC_END, 0, &TForm1::MySyncEnd, this);
