@@ -6,14 +6,14 @@ std::atomic<int> DetachableThread::still_running_{0};
 
 DetachableThread::DetachableThread(std::function<void()> work, std::function<void()> orphaned)
     : ended_first_(std::make_shared<std::atomic<int>>(0)) {
-    thread_ = std::thread([ended_first = ended_first_, work = std::move(work),
-                           orphaned = std::move(orphaned)] {
-        work();
-        int running = 0;
-        if (ended_first->compare_exchange_strong(running, 1)) return;
-        if (orphaned) orphaned();
-        --still_running_;
-    });
+    thread_ = std::thread(
+        [ended_first = ended_first_, work = std::move(work), orphaned = std::move(orphaned)] {
+            work();
+            int running = 0;
+            if (ended_first->compare_exchange_strong(running, 1)) return;
+            if (orphaned) orphaned();
+            --still_running_;
+        });
 }
 
 DetachableThread::~DetachableThread() {

@@ -2,10 +2,10 @@
 // desktop session.
 #include "command_line.h"
 #include "desktop_identity.h"
+#include "detachable_thread.h"
 #include "display_check.h"
 #include "kelvari_application.h"
 #include "main_window.h"
-#include "detachable_thread.h"
 #include "message_boxes.h"
 #include "mpris.h"
 #include "playlist_lock.h"
@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     Form1.show();
     const int status = app.exec();
     mpris.reset();
-    // A file being measured whose read never returned (a network mount that
+    Form1.dropPreparation(); // a next track still opening is let go now
+    // A file being measured or opened whose read never returned (a network mount that
     // hung) holds a thread that nothing can wake; the program ends without
     // waiting for it. Every playlist change was saved when it was made.
     if (DetachableThread::stillRunning() > 0) {

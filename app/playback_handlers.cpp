@@ -11,9 +11,9 @@
 #include "seek_position.h"
 #include "track_advance.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 

@@ -12,7 +12,7 @@
 namespace kelvari::app {
 
 struct PlayerSettings {
-    int volume = 100;                          // percent
+    int volume = 100;                           // percent
     DWORD replay_gain = KELVARI_REPLAYGAIN_OFF; // KELVARI_REPLAYGAIN_*
 };
 

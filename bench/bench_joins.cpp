@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     const int tracks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     QStringList lines;
     for (int i = 0; i < tracks; ++i) {
-        const std::string path = kelvari::bench::make_track(
-            "join" + std::to_string(i) + ".mp3", 6.0, "-c:a libmp3lame -b:a 192k");
+        const std::string path = kelvari::bench::make_track("join" + std::to_string(i) + ".mp3",
+                                                            6.0, "-c:a libmp3lame -b:a 192k");
         lines << QString::fromStdString("join" + std::to_string(i) + ".mp3|00:06|" + path);
     }
     QTemporaryDir dir;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    std::vector<double> ticks;  // ms, each after the window's own tick handler
+    std::vector<double> ticks;               // ms, each after the window's own tick handler
     std::vector<double> preparations, joins; // ms: when each was first seen at a tick
     int opened = 0;
     bool preparing = false;

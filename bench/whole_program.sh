@@ -7,7 +7,9 @@
 #
 # With "scenes" as the third argument, the tone is also played with each of
 # the other pictures on the panel (chosen by clicking its caption) and in
-# random mode.
+# random mode. With "levels", a tone tagged with a ReplayGain value is played
+# at full volume with levelling off (the mix untouched) and at 50 % with
+# levelling by track, twice each, turn about: what the volume and the gain cost.
 # BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
 # after 3 s of settling) to 30. The X server runs with -noreset, so that it
 # is not resetting when the next start of the program connects. Sound goes to SDL's dummy driver unless
@@ -66,8 +68,10 @@ echo "start-up to window shown, 1000 entries: median $(median "${startups[@]}") 
 [ -s "$tracks/ten_minutes_noise.mp3" ] || ffmpeg -nostdin -v error -y -f lavfi \
   -i "anoisesrc=duration=600:color=pink:sample_rate=44100:amplitude=0.5" -ac 2 -b:a 128k \
   "$tracks/ten_minutes_noise.mp3"
-playing() { # track label [caption's x in the window]
+playing() { # track label [caption's x in the window]; $settings: Settings.ini's text
   line "$1" > "$work/User.kiv"
+  rm -f "$work/Settings.ini"
+  [ -z "${settings:-}" ] || printf '%s\n' "$settings" > "$work/Settings.ini"
   QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
   app_pid=$!
   until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
@@ -93,4 +97,13 @@ if [ "${3:-}" = scenes ]; then
   playing "$tracks/ten_minutes.mp3" "a tone, the music space" 263
   playing "$tracks/ten_minutes.mp3" "a tone, the colour rhythm" 347
   playing "$tracks/ten_minutes.mp3" "a tone, random mode" 432
+fi
+if [ "${3:-}" = levels ]; then
+  [ -s "$tracks/ten_minutes_gain.mp3" ] || ffmpeg -nostdin -v error -y -i "$tracks/ten_minutes.mp3" \
+    -c copy -metadata REPLAYGAIN_TRACK_GAIN="-4.5 dB" "$tracks/ten_minutes_gain.mp3"
+  for round in 1 2; do
+    settings="" playing "$tracks/ten_minutes_gain.mp3" "a tagged tone, volume 100 %, levelling off"
+    settings=$'[Playback]\nVolume=50\nReplayGain=track' \
+      playing "$tracks/ten_minutes_gain.mp3" "a tagged tone, volume 50 %, levelling by track"
+  done
 fi

@@ -222,8 +222,8 @@ TEST_F(Output, AQueuedStreamFollowsTheLastFrameWithoutAGap) {
         std::vector<HSTREAM> pieces;
         std::int64_t total = 0;
         for (const std::int64_t frames : lengths) {
-            const auto path = ramp_piece(dir_, "piece" + std::to_string(pieces.size()) + ".wav",
-                                         total, frames);
+            const auto path =
+                ramp_piece(dir_, "piece" + std::to_string(pieces.size()) + ".wav", total, frames);
             pieces.push_back(BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0));
             ASSERT_NE(pieces.back(), 0u);
             total += frames;

@@ -75,9 +75,8 @@ protected:
         form_->state_listener = [&] {
             if (form_->tracks_opened == opened) return;
             opened = form_->tracks_opened;
-            played.push_back(std::filesystem::path(form_->sone_namepath.toStdString())
-                                 .filename()
-                                 .string());
+            played.push_back(
+                std::filesystem::path(form_->sone_namepath.toStdString()).filename().string());
         };
         if (before) before();
         form_->show();
@@ -196,8 +195,8 @@ TEST_F(Gapless, APreparationIsMadeAgainWhenTheListOrAModeChanges) {
     };
     {
         SCOPED_TRACE("the entry after the playing one removed");
-        const auto played = play_through(
-            {fixture("gap0.wav"), fixture("gap1.wav"), fixture("gap2.wav")}, {}, [&] {
+        const auto played =
+            play_through({fixture("gap0.wav"), fixture("gap1.wav"), fixture("gap2.wav")}, {}, [&] {
                 if (!prepared(1)) return false;
                 form_->selectGridRow(2);
                 form_->Button6Click();
@@ -212,18 +211,17 @@ TEST_F(Gapless, APreparationIsMadeAgainWhenTheListOrAModeChanges) {
         SCOPED_TRACE("repeat one checked just before the end");
         std::filesystem::remove(dir_.file("out.raw"));
         bool checked = false;
-        const auto played =
-            play_through({fixture("gap0.wav"), fixture("gap1.wav")}, {}, [&] {
-                const double position = BASS_ChannelBytes2Seconds(
-                    form_->song, BASS_ChannelGetPosition(form_->song, BASS_POS_BYTE));
-                if (!checked && prepared(1) && position > 1.2) {
-                    form_->CheckBox1->setChecked(true);
-                    checked = true;
-                }
-                if (form_->tracks_opened < 2) return false;
-                form_->CheckBox1->setChecked(false);
-                return true;
-            });
+        const auto played = play_through({fixture("gap0.wav"), fixture("gap1.wav")}, {}, [&] {
+            const double position = BASS_ChannelBytes2Seconds(
+                form_->song, BASS_ChannelGetPosition(form_->song, BASS_POS_BYTE));
+            if (!checked && prepared(1) && position > 1.2) {
+                form_->CheckBox1->setChecked(true);
+                checked = true;
+            }
+            if (form_->tracks_opened < 2) return false;
+            form_->CheckBox1->setChecked(false);
+            return true;
+        });
         ASSERT_TRUE(checked);
         EXPECT_EQ(played, (std::vector<std::string>{"gap0.wav", "gap0.wav", "gap1.wav"}));
         const Heard h = heard();
@@ -240,10 +238,10 @@ TEST_F(Gapless, ABrokenNextFileFallsBackToTheAdvanceAtTheEnd) {
     bool failed_preparation_seen = false;
     const auto played = play_through({fixture("gap0.wav"), broken, fixture("gap1.wav")}, {}, [&] {
         // Asked, found wanting, and nothing queued.
-        failed_preparation_seen = form_->preparedIndex() == -1 && form_->tracks_opened == 1 &&
-                                  BASS_ChannelBytes2Seconds(form_->song,
-                                                            BASS_ChannelGetPosition(
-                                                                form_->song, BASS_POS_BYTE)) > 1.5;
+        failed_preparation_seen =
+            form_->preparedIndex() == -1 && form_->tracks_opened == 1 &&
+            BASS_ChannelBytes2Seconds(form_->song,
+                                      BASS_ChannelGetPosition(form_->song, BASS_POS_BYTE)) > 1.5;
         return failed_preparation_seen;
     });
     EXPECT_TRUE(failed_preparation_seen);

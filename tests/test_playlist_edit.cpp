@@ -1,9 +1,9 @@
 // The six playlist buttons on the real window and engine (SDL's dummy output),
 // with the file dialog, message boxes and file manager replaced.
+#include "detachable_thread.h"
 #include "longest_wait.h"
 #include "lossless_text.h"
 #include "main_window.h"
-#include "detachable_thread.h"
 #include "playlist_grid.h"
 #include "playlist_line.h"
 #include "test_support.h"

@@ -25,10 +25,10 @@ TEST(ReplayGain, TagTextsReadAsTaggersWriteThem) {
         const char* text;
         Value gain, peak;
     } cases[] = {
-        {"-6.48 dB", -6.48, std::nullopt}, {"+1.2 dB", 1.2, std::nullopt},
-        {" -3 db ", -3, std::nullopt},     {"-6,5 dB", -6.5, std::nullopt},
-        {"0.988547", 0.988547, 0.988547},  {"loud", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},  {"-6.5 dBFS", std::nullopt, std::nullopt},
+        {"-6.48 dB", -6.48, std::nullopt},     {"+1.2 dB", 1.2, std::nullopt},
+        {" -3 db ", -3, std::nullopt},         {"-6,5 dB", -6.5, std::nullopt},
+        {"0.988547", 0.988547, 0.988547},      {"loud", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},      {"-6.5 dBFS", std::nullopt, std::nullopt},
         {"99 dB", std::nullopt, std::nullopt}, {"-0.5", -0.5, std::nullopt},
         {"nan", std::nullopt, std::nullopt},
     };
@@ -44,11 +44,11 @@ TEST(ReplayGain, EachKindOfTagIsRead) {
         const char* file;
         Value track_gain, track_peak, album_gain, album_peak;
     } cases[] = {
-        {"rg.flac", 12.0, 0.5, std::nullopt, std::nullopt},           // Vorbis comments
-        {"rg.mp3", -3.5, std::nullopt, -5.25, 0.9},                   // ID3v2
-        {"rg.ogg", -2.0, std::nullopt, std::nullopt, std::nullopt},   // the stream's comments
-        {"rg.m4a", -4.0, 0.7, std::nullopt, std::nullopt},            // MP4
-        {"rg.wv", 1.5, std::nullopt, std::nullopt, std::nullopt},     // APE, one value damaged
+        {"rg.flac", 12.0, 0.5, std::nullopt, std::nullopt},         // Vorbis comments
+        {"rg.mp3", -3.5, std::nullopt, -5.25, 0.9},                 // ID3v2
+        {"rg.ogg", -2.0, std::nullopt, std::nullopt, std::nullopt}, // the stream's comments
+        {"rg.m4a", -4.0, 0.7, std::nullopt, std::nullopt},          // MP4
+        {"rg.wv", 1.5, std::nullopt, std::nullopt, std::nullopt},   // APE, one value damaged
         {"tone.wav", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -76,10 +76,10 @@ TEST(ReplayGain, TheFactorOfEachMode) {
         ReplayGainMode mode;
         float factor;
     } cases[] = {
-        {&both, ReplayGainMode::Off, 1.0f},         {&none, ReplayGainMode::Track, 1.0f},
-        {&none, ReplayGainMode::Album, 1.0f},       {&both, ReplayGainMode::Track, 0.5f},
-        {&both, ReplayGainMode::Album, 0.25f},      {&track_only, ReplayGainMode::Album, 0.5f},
-        {&raised, ReplayGainMode::Track, 2.0f},     {&raised, ReplayGainMode::Album, 2.0f},
+        {&both, ReplayGainMode::Off, 1.0f},     {&none, ReplayGainMode::Track, 1.0f},
+        {&none, ReplayGainMode::Album, 1.0f},   {&both, ReplayGainMode::Track, 0.5f},
+        {&both, ReplayGainMode::Album, 0.25f},  {&track_only, ReplayGainMode::Album, 0.5f},
+        {&raised, ReplayGainMode::Track, 2.0f}, {&raised, ReplayGainMode::Album, 2.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ReplayGainFactor(*c.gain, c.mode), c.factor, 1e-4);

@@ -27,8 +27,8 @@ namespace {
 TEST(VolumeCurve, StepsAndGains) {
     const struct {
         int percent, steps, stepped;
-    } steps[] = {{100, 1, 100}, {100, -1, 95}, {0, -1, 0},  {50, 2, 60},
-                 {33, 1, 35},   {33, -1, 30},  {3, -1, 0},  {-20, 1, 5}};
+    } steps[] = {{100, 1, 100}, {100, -1, 95}, {0, -1, 0}, {50, 2, 60},
+                 {33, 1, 35},   {33, -1, 30},  {3, -1, 0}, {-20, 1, 5}};
     for (const auto& c : steps)
         EXPECT_EQ(kelvari::playback::SteppedVolume(c.percent, c.steps), c.stepped)
             << c.percent << " " << c.steps;
@@ -97,7 +97,8 @@ TEST_F(Volume, KeysAndTheWheelStepItOnTheCurve) {
              QTest::keyClick(form_->FileGrid, Qt::Key_Minus);
          },
          95},
-        {"keypad minus", [&] { QTest::keyClick(form_.get(), Qt::Key_Minus, Qt::KeypadModifier); }, 90},
+        {"keypad minus", [&] { QTest::keyClick(form_.get(), Qt::Key_Minus, Qt::KeypadModifier); },
+         90},
         {"plus", [&] { QTest::keyClick(form_.get(), Qt::Key_Plus); }, 95},
         {"equals, plus unshifted", [&] { QTest::keyClick(form_.get(), Qt::Key_Equal); }, 100},
         {"plus at the top", [&] { QTest::keyClick(form_.get(), Qt::Key_Plus); }, 100},

@@ -173,9 +173,9 @@ void Engine::mix(Sample* block, int frames) {
         }
         // A track shorter than the rest of the block hands over in turn.
         for (int i = 0; i < join_count; ++i) {
-            const auto r = joins[i].join->start_joined(block, scratch_.data(), frames,
-                                                       joins[i].join_offset, now, delay_frames_,
-                                                       gain_mode, join_count < kMaxJoins);
+            const auto r =
+                joins[i].join->start_joined(block, scratch_.data(), frames, joins[i].join_offset,
+                                            now, delay_frames_, gain_mode, join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }

@@ -162,8 +162,7 @@ std::int64_t Stream::take_locked(Sample* mix, Sample* scratch, int frames, int o
         unheard_at_anchor_ = delay_frames + offset + n;
         anchored_ = true;
     }
-    AddSamples(mix + std::ptrdiff_t(offset) * kChannels, scratch, n * kChannels,
-               gains_[int(mode)]);
+    AddSamples(mix + std::ptrdiff_t(offset) * kChannels, scratch, n * kChannels, gains_[int(mode)]);
     if (decoder_waiting_ && ring_.ahead() < kRefillFrames) {
         decoder_waiting_ = false;
         wake_decoder_.notify_one();
@@ -189,8 +188,8 @@ Stream::Rendered Stream::render(Sample* mix, Sample* scratch, int frames, Clock:
 }
 
 Stream::Rendered Stream::start_joined(Sample* mix, Sample* scratch, int frames, int offset,
-                                      Clock::time_point now, int delay_frames,
-                                      ReplayGainMode mode, bool may_join) {
+                                      Clock::time_point now, int delay_frames, ReplayGainMode mode,
+                                      bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Stopped) return {};
     state_ = State::Playing;

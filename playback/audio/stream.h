@@ -82,9 +82,9 @@ public:
     bool handed_over() const;
 
     struct Rendered {
-        bool ended = false;      // heard to its end, with reports waiting
-        Stream* join = nullptr;  // the follower, to start in this block...
-        int join_offset = 0;     // ...at this frame of it
+        bool ended = false;     // heard to its end, with reports waiting
+        Stream* join = nullptr; // the follower, to start in this block...
+        int join_offset = 0;    // ...at this frame of it
     };
     // Device callback: adds this stream's next `frames` frames to `mix`, using
     // `scratch` (room for `frames` frames), at the ReplayGain `mode`'s level.
@@ -127,7 +127,7 @@ private:
 
     const HSTREAM handle_;
     const std::int64_t length_frames_;
-    float gains_[3]; // the ReplayGain factor in each mode
+    float gains_[3];                   // the ReplayGain factor in each mode
     std::unique_ptr<Decoder> decoder_; // the decoder thread's once it runs
     std::thread thread_;               // UI thread starts and joins it
 
