@@ -148,8 +148,8 @@ void TForm1::MySyncDeviceFailed(HSYNC, DWORD channel, DWORD, void* user) {
 }
 
 void TForm1::DeviceFailed(HSTREAM channel) {
-    settleJoin();
     if (channel == 0 || channel != song) return;
+    settleJoin(); // a track that has taken over is the one to pause
     // Nothing can be heard: the track pauses where it was heard, and plays
     // on from there once a device is back and play is pressed.
     if (BASS_ChannelIsActive(song) == BASS_ACTIVE_PLAYING) KivButton2Click();
