@@ -20,8 +20,31 @@ ff "${src[@]}" -c:a ac3 -b:a 192k tone.ac3
 ff "${src[@]}" -c:a wmav2 -b:a 128k tone.wma
 ff "${src[@]}" -c:a aac -b:a 128k tone.m4a
 ff "${src[@]}" -c:a libvorbis -q:a 4 tone.ogg
-# Whatever else FFmpeg decodes comes along.
+# Whatever else the player's FFmpeg decodes, each in a container it reads.
 ff "${src[@]}" -c:a flac tone.flac
+ff "${src[@]}" -c:a mp2 tone.mp2
+ff "${src[@]}" -c:a eac3 tone.eac3
+ff "${src[@]}" -c:a dca -strict -2 -f dts tone.dts
+ff "${src[@]}" -c:a wmav1 tone_wmav1.wma
+ff "${src[@]}" -c:a alac tone_alac.m4a
+ff "${src[@]}" -c:a libopus -ar 48000 tone.opus
+ff "${src[@]}" -c:a flac -f ogg tone_flac.oga
+ff "${src[@]}" -c:a libspeex -ac 1 -ar 16000 tone.spx
+ff "${src[@]}" -c:a tta tone.tta
+ff "${src[@]}" -c:a wavpack tone.wv
+ff "${src[@]}" -c:a pcm_s16be tone.aiff
+ff "${src[@]}" -c:a alac tone_alac.caf
+ff "${src[@]}" -c:a pcm_s16be tone.au
+ff "${src[@]}" -c:a pcm_s16le tone.w64
+ff "${src[@]}" -c:a libvorbis tone.mka
+ff "${src[@]}" -c:a libopus -ar 48000 tone.webm
+ff "${src[@]}" -c:a truehd -strict -2 tone_truehd.mka
+ff "${src[@]}" -c:a adpcm_ms tone_adpcm_ms.wav
+ff "${src[@]}" -c:a adpcm_ima_wav tone_adpcm_ima.wav
+ff "${src[@]}" -c:a pcm_f32le tone_f32.wav
+ff "${src[@]}" -c:a pcm_s24le tone_s24.wav
+ff "${src[@]}" -c:a pcm_mulaw tone_mulaw.wav
+ff "${src[@]}" -c:a libgsm_ms -ac 1 -ar 8000 tone_gsm.wav
 # A file at another rate and in mono, converted on the way.
 ff -f lavfi -i "$(tone 3 440)" -ac 1 -ar 22050 -c:a pcm_s16le tone_mono22k.wav
 

@@ -54,6 +54,17 @@ TEST(Decoder, RawAacLengthIsCountedFromFrameHeaders) {
     EXPECT_NEAR(double(header), double(decode_all(*d)), 2 * 1024.0);
 }
 
+// Formats that FFmpeg's programs cannot write, so that no fixture can be
+// made of them: the player's FFmpeg must still know them.
+TEST(Decoder, FormatsNoEncoderMakesAreBuiltIn) {
+    for (const char* demuxer : {"ape", "mpc", "mpc8", "tak", "shn", "dsf", "iff", "asf"})
+        EXPECT_NE(av_find_input_format(demuxer), nullptr) << demuxer;
+    for (const char* decoder : {"ape", "mpc7", "mpc8", "tak", "shorten", "dsd_lsbf", "dsd_msbf",
+                                "dsd_lsbf_planar", "dsd_msbf_planar", "dst", "wmapro",
+                                "wmalossless", "wmavoice", "als", "mlp", "aac_latm"})
+        EXPECT_NE(avcodec_find_decoder_by_name(decoder), nullptr) << decoder;
+}
+
 TEST(Decoder, RejectsWhatIsNotAudio) {
     kelvari::test::TempDir dir;
     for (unsigned seed : {1u, 2u, 3u}) {

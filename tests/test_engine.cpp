@@ -75,8 +75,15 @@ TEST_F(Engine, VersionAndASecondInit) {
 }
 
 TEST_F(Engine, EveryFormatOpensWithItsLengthAndPlays) {
-    for (const char* name : {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma", "tone.m4a",
-                             "tone.ogg", "tone.flac"}) {
+    // Every container and codec the player reads that FFmpeg's programs can
+    // write; the others are checked in the decoder's tests.
+    for (const char* name :
+         {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma", "tone.m4a", "tone.ogg",
+          "tone.flac", "tone.mp2", "tone.eac3", "tone.dts", "tone_wmav1.wma", "tone_alac.m4a",
+          "tone.opus", "tone_flac.oga", "tone.spx", "tone.tta", "tone.wv", "tone.aiff",
+          "tone_alac.caf", "tone.au", "tone.w64", "tone.mka", "tone.webm", "tone_truehd.mka",
+          "tone_adpcm_ms.wav", "tone_adpcm_ima.wav", "tone_f32.wav", "tone_s24.wav",
+          "tone_mulaw.wav", "tone_gsm.wav"}) {
         SCOPED_TRACE(name);
         const HSTREAM h = open(fixture(name));
         ASSERT_GE(h, 45u);
