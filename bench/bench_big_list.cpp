@@ -1,0 +1,151 @@
+// The real window with a playlist of 100 000 entries (links to one short
+// WAV): the time from making the window to the list shown, how long each
+// editing command holds the window's thread (remove, move up, move down, a
+// row drag, adding one file), each frame of paging through the grid from top
+// to bottom with the keyboard, and the peak resident memory.
+// Budgets: start-up with the list shown 1 s; each command 50 ms; every page
+// drawn within 16 ms; peak memory 45 MB + 25 MB for the list.
+//
+//   xvfb-run -a build/bench/bench_big_list [ENTRIES]
+#include "longest_wait.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+struct QuietBoxes : kelvari::app::MessageBoxes {
+    void plain(const QString&) override {}
+    void systemError(const QString&) override {}
+    bool question(const QString&, const QString&) override { return true; }
+    void errorReport(const QString&) override {}
+};
+
+void write_wav(const std::string& path) {
+    const std::uint32_t frames = 441, data = frames * 4;
+    std::ofstream f(path, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + data);
+    f.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
+    f.write("data", 4);
+    u32(data);
+    const std::vector<char> silence(data, 0);
+    f.write(silence.data(), data);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ms_of(const std::function<void()>& work) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+long peak_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication app(argc, argv);
+    const int entries = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    // A file takes at most 65 000 links: one WAV for every 50 000 entries.
+    const auto original = [&](int i) { return root + "/one" + std::to_string(i / 50000) + ".wav"; };
+    std::filesystem::create_directories(root + "/music");
+    QStringList lines;
+    for (int i = 0; i < entries; ++i) {
+        if (i % 50000 == 0) write_wav(original(i));
+        const std::string path = root + "/music/" + std::to_string(i) + ".wav";
+        std::filesystem::create_hard_link(original(i), path);
+        lines << QString::number(i) + ".wav|00:00|" + QString::fromStdString(path);
+    }
+    const QString playlist = dir.filePath("User.kiv");
+    QuietBoxes boxes;
+
+    // Start-up: the window made, shown, its playlist read and shown.
+    std::vector<double> startups;
+    for (int run = 0; run < 3; ++run) {
+        kelvari::playlist::WritePlaylistFile(playlist, lines,
+                                             kelvari::playlist::TextEncoding::Utf8);
+        QElapsedTimer t;
+        t.start();
+        kelvari::app::TForm1 form({&boxes, BASS_GetVersion, [&] { return playlist; }});
+        form.show();
+        while (form.FileGrid->rowCount() != entries)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QApplication::processEvents();
+        startups.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%d entries\n", entries);
+    std::printf("start-up to the list shown: median %.0f ms (runs %.0f, %.0f, %.0f)\n",
+                median(startups), startups[0], startups[1], startups[2]);
+
+    kelvari::playlist::WritePlaylistFile(playlist, lines, kelvari::playlist::TextEncoding::Utf8);
+    kelvari::app::TForm1 form({&boxes, BASS_GetVersion, [&] { return playlist; }});
+    form.show();
+    while (form.FileGrid->rowCount() != entries)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const auto command = [&](const char* name, const std::function<void()>& work) {
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            form.selectGridRow(entries / 2);
+            QApplication::processEvents();
+            kelvari::test::LongestWait wait;
+            times.push_back(std::max(ms_of(work), double(wait.ms())));
+            QApplication::processEvents();
+        }
+        std::printf("  %-22s median %6.1f ms, worst %6.1f ms\n", name, median(times),
+                    *std::max_element(times.begin(), times.end()));
+    };
+    std::printf("the window's thread held by each command (budget 50 ms):\n");
+    command("remove", [&] { form.Button6Click(); });
+    command("move up", [&] { form.Button8Click(); });
+    command("move down", [&] { form.Button9Click(); });
+    command("row drag", [&] { form.MoveEntry(entries / 3, entries / 3 + 1000); });
+    int added = 0;
+    command("add one file", [&] {
+        const std::string path = root + "/new" + std::to_string(added++) + ".wav";
+        write_wav(path);
+        form.AddFiles({QString::fromStdString(path)}, false);
+    });
+
+    // Paging through the grid from the top, each page drawn before the next.
+    form.FileGrid->setFocus();
+    form.selectGridRow(1);
+    QApplication::processEvents();
+    std::vector<double> pages;
+    while (form.currentGridRow() < form.FileGrid->rowCount()) {
+        pages.push_back(ms_of([&] {
+            QTest::keyClick(form.FileGrid, Qt::Key_PageDown);
+            form.FileGrid->viewport()->repaint();
+        }));
+    }
+    std::printf("paging to the bottom: %zu pages, median %.2f ms, worst %.2f ms (budget 16 ms)\n",
+                pages.size(), median(pages), *std::max_element(pages.begin(), pages.end()));
+    std::printf("peak resident memory: %.1f MB\n", double(peak_kb()) / 1024);
+    return 0;
+}
