@@ -29,6 +29,14 @@ bool wayland_plugin_installed() {
 
 void on_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
+        // Whoever looks into why Qt could not start (QT_DEBUG_PLUGINS) hears
+        // Qt's own words as well.
+        if (qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS")) {
+            if (held)
+                for (const Held& m : *held)
+                    std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        }
         const QString line =
             NoDisplayMessage(qEnvironmentVariable("WAYLAND_DISPLAY"), wayland_plugin_installed());
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

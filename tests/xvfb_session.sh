@@ -1,26 +1,31 @@
 # Sourced by the end-to-end tests: starts Xvfb on a display it chooses, and
 # starts the program (a copy in $work, so it finds no playlist of ours beside
-# it) once the server answers. Sets DISPLAY, work, app_pid, left and top (where
+# it) once the server answers; a program that cannot use that server is tried
+# again on a new one. Sets DISPLAY, work, app_pid, left and top (where
 # the window's client area lies on the screen) and window_info.
 work=$(mktemp -d)
 app_pid="" xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
-start_session() { # program
+start_x_server() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n 1 "$work/display")"
   xdpyinfo >/dev/null || { echo "no X server on $DISPLAY"; exit 1; }
+}
 
+start_session() { # program
   cp "$1" "$work/kelvari"
   local title="Kelvari-音乐播放器 v1.0"
   window_info=""
-  # A program that could not reach the fresh server is started again.
+  # A program that could not use the server it was given is started again,
+  # on a new server: Qt's own reason is in its log (QT_DEBUG_PLUGINS).
   for attempt in 1 2 3; do
-    xdpyinfo >/dev/null 2>&1 || sleep 1
-    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+    : > "$work/display"
+    start_x_server
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 "$work/kelvari" >"$work/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 300); do
       window_info=$(xwininfo -name "$title" 2>/dev/null) && break
@@ -28,7 +33,11 @@ start_session() { # program
       sleep 0.1
     done
     [ -n "$window_info" ] && break
-    echo "attempt $attempt: the program did not show its window"; cat "$work/app.log"
+    echo "attempt $attempt on $DISPLAY: the program did not show its window"
+    tail -n 20 "$work/app.log"; cat "$work/xvfb.log"
+    kill "$app_pid" "$xvfb_pid" 2>/dev/null || true
+    wait "$app_pid" "$xvfb_pid" 2>/dev/null || true
+    app_pid="" xvfb_pid=""
   done
   [ -n "$window_info" ] || { echo "no window titled $title"; exit 1; }
   left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$window_info")
