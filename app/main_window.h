@@ -152,8 +152,8 @@ public:
     void continueAdvance();
     // The next track, made ready shortly before the playing one ends: the
     // entry the advance rule picks is opened and queued to follow without a
-    // gap. Run by the frame tick.
-    void prepareNextTrack();
+    // gap. Run by the frame tick, with the playing track's `seconds_left`.
+    void prepareNextTrack(double seconds_left);
     // Whatever was prepared is given up, to be made again from what the list
     // and the check boxes say now (a track that has already taken over stays).
     void dropPreparation();

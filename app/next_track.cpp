@@ -30,9 +30,9 @@ int TForm1::preparedIndex() const {
     return prepared_.job || prepared_.stream ? prepared_.index : -1;
 }
 
-void TForm1::prepareNextTrack() {
-    if (song == 0 || BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
-    if (prepared_.after != song) dropPreparation();
+void TForm1::prepareNextTrack(double seconds_left) {
+    if (song == 0) return;
+    if (prepared_.after != 0 && prepared_.after != song) dropPreparation();
     if (prepared_.decided) {
         if (!prepared_.job || !prepared_.job->finished()) return;
         const HSTREAM opened = prepared_.job->take();
@@ -42,11 +42,7 @@ void TForm1::prepareNextTrack() {
         prepared_.stream = opened;
         return;
     }
-    const double position =
-        BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
-    const double length =
-        BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
-    if (length - position > kPrepareAheadSeconds) return;
+    if (seconds_left > kPrepareAheadSeconds) return;
 
     prepared_.after = song;
     prepared_.decided = true;

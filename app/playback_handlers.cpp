@@ -230,7 +230,7 @@ void TForm1::Timer1Timer() {
         Label1->setText(playlist::DurationToStr(whole_seconds) + QStringLiteral(" / ") + time_text);
         Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     }
-    prepareNextTrack();
+    prepareNextTrack(len - pos);
     drawFrame();
 }
 

@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "longest_wait.h"
 #include "main_window.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,12 +25,6 @@ struct ListDialog : kelvari::app::FileDialog {
     QStringList files;
     QStringList openFiles(QWidget*, const QStringList&) override { return files; }
 };
-struct QuietBoxes : kelvari::app::MessageBoxes {
-    void plain(const QString&) override {}
-    void systemError(const QString&) override {}
-    bool question(const QString&, const QString&) override { return false; }
-    void errorReport(const QString&) override {}
-};
 struct NoFileManager : kelvari::app::FileManager {
     void showItem(const QString&) override {}
 };
@@ -40,7 +35,7 @@ struct NoFileManager : kelvari::app::FileManager {
 double add_ms_a_file(const QStringList& files) {
     ListDialog dialog;
     dialog.files = files;
-    QuietBoxes boxes;
+    kelvari::bench::QuietBoxes boxes;
     NoFileManager manager;
     std::vector<double> per_file_ms;
     for (int run = 0; run < 5; ++run) {
@@ -66,23 +61,7 @@ double big_add_longest_wait_ms(int each) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     const std::string wav = root + "/one.wav";
-    {
-        // A WAV of a hundredth of a second: the files are links to it.
-        const std::uint32_t frames = 441, data = frames * 4;
-        std::FILE* f = std::fopen(wav.c_str(), "wb");
-        if (!f) return -1;
-        const auto u32 = [f](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-        const auto u16 = [f](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-        std::fwrite("RIFF", 1, 4, f);
-        u32(36 + data);
-        std::fwrite("WAVEfmt ", 1, 8, f);
-        u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
-        std::fwrite("data", 1, 4, f);
-        u32(data);
-        const std::vector<char> silence(data, 0);
-        std::fwrite(silence.data(), 1, data, f);
-        std::fclose(f);
-    }
+    kelvari::bench::write_short_wav(wav); // the files are links to it
     std::filesystem::create_directories(root + "/listed");
     std::filesystem::create_directories(root + "/new");
     QStringList lines;
@@ -94,7 +73,7 @@ double big_add_longest_wait_ms(int each) {
         lines << QString::number(i) + ".wav|00:00|" + path;
     }
     ListDialog dialog;
-    QuietBoxes boxes;
+    kelvari::bench::QuietBoxes boxes;
     NoFileManager manager;
     const QString playlist = dir.filePath("User.kiv");
     kelvari::app::TForm1 form(

@@ -9,6 +9,7 @@
 //   xvfb-run -a build/bench/bench_big_list [ENTRIES]
 #include "longest_wait.h"
 #include "main_window.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,28 +23,6 @@
 #include <functional>
 
 namespace {
-
-struct QuietBoxes : kelvari::app::MessageBoxes {
-    void plain(const QString&) override {}
-    void systemError(const QString&) override {}
-    bool question(const QString&, const QString&) override { return true; }
-    void errorReport(const QString&) override {}
-};
-
-void write_wav(const std::string& path) {
-    const std::uint32_t frames = 441, data = frames * 4;
-    std::ofstream f(path, std::ios::binary);
-    const auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    u32(36 + data);
-    f.write("WAVEfmt ", 8);
-    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
-    f.write("data", 4);
-    u32(data);
-    const std::vector<char> silence(data, 0);
-    f.write(silence.data(), data);
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -78,13 +57,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root + "/music");
     QStringList lines;
     for (int i = 0; i < entries; ++i) {
-        if (i % 50000 == 0) write_wav(original(i));
+        if (i % 50000 == 0) kelvari::bench::write_short_wav(original(i));
         const std::string path = root + "/music/" + std::to_string(i) + ".wav";
         std::filesystem::create_hard_link(original(i), path);
         lines << QString::number(i) + ".wav|00:00|" + QString::fromStdString(path);
     }
     const QString playlist = dir.filePath("User.kiv");
-    QuietBoxes boxes;
+    kelvari::bench::QuietBoxes boxes;
 
     // Start-up: the window made, shown, its playlist read and shown.
     std::vector<double> startups;
@@ -129,7 +108,7 @@ int main(int argc, char** argv) {
     int added = 0;
     command("add one file", [&] {
         const std::string path = root + "/new" + std::to_string(added++) + ".wav";
-        write_wav(path);
+        kelvari::bench::write_short_wav(path);
         form.AddFiles({QString::fromStdString(path)}, false);
     });
 

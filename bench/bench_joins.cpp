@@ -9,6 +9,7 @@
 //   xvfb-run -a build/bench/bench_joins [TRACKS]
 #include "bench_support.h"
 #include "main_window.h"
+#include "window_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,13 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-struct QuietBoxes : kelvari::app::MessageBoxes {
-    void plain(const QString&) override {}
-    void systemError(const QString&) override {}
-    bool question(const QString&, const QString&) override { return false; }
-    void errorReport(const QString&) override {}
-};
 
 struct Figures {
     double worst = 0, p99 = 0;
@@ -56,7 +50,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString playlist = dir.filePath("User.kiv");
     kelvari::playlist::WritePlaylistFile(playlist, lines, kelvari::playlist::TextEncoding::Utf8);
-    QuietBoxes boxes;
+    kelvari::bench::QuietBoxes boxes;
     kelvari::app::TForm1 form({&boxes, BASS_GetVersion, [&] { return playlist; }});
 
     QElapsedTimer clock;
