@@ -135,13 +135,25 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
         whenNotAdding(std::move(handler));
 
     settleJoin(); // the numbers below are those of the track heard now
-    // Every line the playlist holds, kept-aside ones included, looked up at
-    // once: comparing each new line with the whole list would make a big add
-    // into a big list take the square of their sizes.
-    QSet<QString> listed(FileList.cbegin(), FileList.cend());
-    for (const auto& kept : kept_aside.entries())
-        listed.insert(kept.line);
     // A cancelled add keeps the files measured before it, each one whole.
+    QSet<QString> measured;
+    for (int i = 0; i < job.done(); ++i)
+        measured.insert(job.result(i).line);
+    // Which of them the playlist already holds, kept-aside ones included: one
+    // pass over the list, where comparing each new line with the whole list
+    // would make a big add into a big list take the square of their sizes.
+    // Only a line as long as one of them is compared at all.
+    QSet<qsizetype> lengths;
+    for (const QString& line : measured)
+        lengths.insert(line.size());
+    QSet<QString> listed;
+    const auto look = [&](const QString& line) {
+        if (lengths.contains(line.size()) && measured.contains(line)) listed.insert(line);
+    };
+    for (const QString& line : std::as_const(FileList))
+        look(line);
+    for (const auto& kept : kept_aside.entries())
+        look(kept.line);
     QString first_line;
     for (int i = 0; i < job.done(); ++i) {
         const QString& line = job.result(i).line;

@@ -12,6 +12,7 @@
 #include "playlist_file.h"
 #include "playlist_grid.h"
 #include "playlist_line.h"
+#include "presence_check.h"
 #include "settings_file.h"
 #include "track_advance.h"
 #include "visual_surface.h"
@@ -28,6 +29,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +55,16 @@ struct Seams {
     std::function<QString()> playlist_path = playlist::PlaylistPath;
     FileDialog* dialog = nullptr;
     FileManager* file_manager = nullptr;
+    // Where each entry's file stands; empty: the disk is asked.
+    PresenceCheck::Presence presence = nullptr;
+    // How long an edit waits for the check of the list's files; a list not
+    // checked by then is shown as it is, and the answer taken when it comes.
+    std::chrono::milliseconds check_wait{15};
 };
+
+// How long start-up waits for that check: the first entry that plays must be
+// one whose file is there.
+inline constexpr std::chrono::milliseconds kStartupCheckWait{3000};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -71,7 +82,13 @@ public:
 
     // Playlist view (grid rows counted as the playlist counts them: row 0 is
     // the header, row r stands for FileList item r - 1).
+    // Shows FileList afresh, once entries whose file is gone have left it and
+    // those whose folder is away have been set aside; waits `wait` at most
+    // for that check (Seams::check_wait without).
     void LoadFILE();
+    void LoadFILE(std::chrono::milliseconds wait);
+    // The check of the files is still going on.
+    bool checkingFiles() const { return check_ != nullptr; }
     int currentGridRow() const;
     void selectGridRow(int row);
 
@@ -283,6 +300,12 @@ private:
     void seekTo(int x);
     // Runs `handler` (guarded) from the event loop, once no add is measuring.
     void whenNotAdding(std::function<void()> handler);
+    // Starts the check of FileList's files and takes its answer if it comes within `wait`.
+    void checkFiles(std::chrono::milliseconds wait);
+    // The check's answer, come after its list was shown: the entries it takes
+    // out leave the view, the selection and the playing track's number
+    // following the entries they stood for.
+    void checkAnswered();
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
     bool adding_ = false;       // an add is measuring its files
@@ -298,6 +321,10 @@ private:
         HSTREAM stream = 0;           // open and queued to follow `after`
     };
     Prepared prepared_;
+    std::unique_ptr<PresenceCheck> check_;
+    bool check_again_ = false;                         // the list changed while check_ was asking
+    std::chrono::steady_clock::duration check_took_{}; // by the last check answered
+    QTimer check_poll_;                                // looks for check_'s answer
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;
     QString label_duration_;

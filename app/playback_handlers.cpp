@@ -317,6 +317,8 @@ void TForm1::wireHandlers() {
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    check_poll_.setInterval(25);
+    connect(&check_poll_, &QTimer::timeout, this, guarded(&TForm1::checkAnswered));
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::toggled, this, [this] {
             // The next track may be another now.

@@ -6,7 +6,9 @@
 #include "playlist_view.h"
 
 #include <QFile>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -23,7 +25,7 @@ void TForm1::FormActivate() {
             failure = std::current_exception();
         }
     }
-    LoadFILE();
+    LoadFILE(kStartupCheckWait);
     playlist_loaded_ = true;
     const QStringList handed_over = std::exchange(pending_files_, {});
     // An unreadable playlist is reported (by the application's error report)
@@ -38,13 +40,69 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::LoadFILE() {
+    // A list whose last check took longer than an edit may wait is shown at
+    // once: its answer would come too late anyway.
+    LoadFILE(check_took_ <= seams_.check_wait ? seams_.check_wait : std::chrono::milliseconds(0));
+}
+
+void TForm1::LoadFILE(std::chrono::milliseconds wait) {
     // The entries may move: a track that has taken over is taken up by the
     // numbers it had, and what was prepared is made again from the new list.
     settleJoin();
     dropPreparation();
-    playlist::RebuildPlaylistView(FileList, kept_aside);
+    checkFiles(wait);
     FileGrid->rebuilt();
     selectGridRow(1);
+}
+
+void TForm1::checkFiles(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    // A check of the list as it was before is still asking: its answer is no
+    // use now, and no second check is started while a look-up hangs.
+    if (check_ && !check_->waitUntil(deadline)) {
+        check_again_ = true;
+        check_poll_.start();
+        return;
+    }
+    check_ = std::make_unique<PresenceCheck>(FileList, kept_aside, seams_.presence);
+    check_again_ = false;
+    if (!check_->waitUntil(deadline)) {
+        check_poll_.start();
+        return;
+    }
+    check_poll_.stop();
+    PresenceCheck::Answer answer = check_->take();
+    check_.reset();
+    check_took_ = answer.took;
+    if (!answer.change.changed()) return;
+    FileList = std::move(answer.lines);
+    kept_aside = std::move(answer.kept);
+}
+
+void TForm1::checkAnswered() {
+    if (!check_ || !check_->finished()) return;
+    if (std::exchange(check_again_, false)) {
+        // The list changed while the check was asking: it is asked about as it is now.
+        check_ = std::make_unique<PresenceCheck>(FileList, kept_aside, seams_.presence);
+        return;
+    }
+    check_poll_.stop();
+    PresenceCheck::Answer answer = check_->take();
+    check_.reset();
+    check_took_ = answer.took;
+    if (!answer.change.changed()) return;
+    settleJoin();
+    dropPreparation();
+    const auto follow = [&](int i) { return int(answer.change.follow(i)); };
+    const int selected = currentGridRow() - 1;
+    const int top = FileGrid->rowAt(0);
+    Sone_index = follow(Sone_index);
+    FileList = std::move(answer.lines);
+    kept_aside = std::move(answer.kept);
+    FileGrid->rebuilt();
+    if (top > 0) FileGrid->verticalScrollBar()->setValue(follow(top));
+    const int rows = FileGrid->rowCount();
+    selectGridRow(std::clamp(follow(std::max(selected, 0)) + 1, 1, rows));
 }
 
 // The one place where the playlist's row numbers meet the widget's, which

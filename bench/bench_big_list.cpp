@@ -88,17 +88,27 @@ int main(int argc, char** argv) {
     form.show();
     while (form.FileGrid->rowCount() != entries)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // The longest the window's loop goes without an answer, from just before
+    // each command until the check of the files that follows it has been
+    // answered (an add's own measuring runs the loop meanwhile), ticked every
+    // 2 ms; and the command's own time.
     const auto command = [&](const char* name, const std::function<void()>& work) {
-        std::vector<double> times;
+        std::vector<double> pauses, times;
         for (int run = 0; run < 5; ++run) {
             form.selectGridRow(entries / 2);
             QApplication::processEvents();
-            kelvari::test::LongestWait wait;
-            times.push_back(std::max(ms_of(work), double(wait.ms())));
-            QApplication::processEvents();
+            kelvari::test::LongestWait wait(2);
+            QApplication::processEvents(); // its first tick starts the count
+            times.push_back(ms_of(work));
+            QElapsedTimer settle;
+            settle.start();
+            while (form.checkingFiles() || settle.elapsed() < 100)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            pauses.push_back(double(wait.ms()));
         }
-        std::printf("  %-22s median %6.1f ms, worst %6.1f ms\n", name, median(times),
-                    *std::max_element(times.begin(), times.end()));
+        std::printf(
+            "  %-14s longest pause: median %5.1f ms, worst %5.1f ms (the command took %5.1f ms)\n",
+            name, median(pauses), *std::max_element(pauses.begin(), pauses.end()), median(times));
     };
     std::printf("the window's thread held by each command (budget 50 ms):\n");
     command("remove", [&] { form.Button6Click(); });

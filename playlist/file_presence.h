@@ -5,9 +5,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include <vector>
 
 namespace kelvari::playlist {
 
@@ -21,10 +18,5 @@ enum class FilePresence {
 bool FileExists(const QString& path);
 
 FilePresence LookUpFile(const QString& path);
-
-// The same for many files at once, with the same answers. A folder that many
-// of them share is read once rather than asked about each file: on a long
-// list that is a few calls where a look-up each would be tens of thousands.
-std::vector<FilePresence> LookUpFiles(const QStringList& paths);
 
 } // namespace kelvari::playlist

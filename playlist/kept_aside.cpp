@@ -4,7 +4,8 @@
 
 namespace kelvari::playlist {
 
-QStringList KeptAside::merged(const QStringList& shown) const {
+QStringList KeptAside::merged(const QStringList& shown, std::vector<char>* from_shown) const {
+    if (from_shown) from_shown->assign(std::size_t(shown.size()), 1);
     if (kept_.empty()) return shown;
     // Where each line of the list now stands (its first place).
     QHash<QString, qsizetype> place;
@@ -25,12 +26,20 @@ QStringList KeptAside::merged(const QStringList& shown) const {
     }
     QStringList all;
     all.reserve(shown.size() + qsizetype(kept_.size()));
+    if (from_shown) {
+        from_shown->clear();
+        from_shown->reserve(std::size_t(all.capacity()));
+    }
+    const auto add = [&](const QString& line, bool shown_line) {
+        all << line;
+        if (from_shown) from_shown->push_back(shown_line);
+    };
     for (const QString* line : after[0])
-        all << *line;
+        add(*line, false);
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        all << shown[i];
+        add(shown[i], true);
         for (const QString* line : after[std::size_t(i + 1)])
-            all << *line;
+            add(*line, false);
     }
     return all;
 }

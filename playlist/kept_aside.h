@@ -28,7 +28,9 @@ public:
     };
 
     // The whole playlist: `shown` with the kept entries back in their places.
-    QStringList merged(const QStringList& shown) const;
+    QStringList merged(const QStringList& shown) const { return merged(shown, nullptr); }
+    // The same; `from_shown`, when given, says of each line whether it is one of `shown`.
+    QStringList merged(const QStringList& shown, std::vector<char>* from_shown) const;
     // Takes over the entries of `lines` listed in `kept_at` (ascending indices
     // into `lines`), which leave `lines`; what stays is what is shown. Any
     // entries kept before are replaced.

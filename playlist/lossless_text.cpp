@@ -1,5 +1,7 @@
 #include "lossless_text.h"
 
+#include <QStringEncoder>
+
 namespace kelvari::playlist {
 namespace {
 
@@ -52,20 +54,36 @@ QString DecodeLossless(QByteArrayView bytes) {
     return text;
 }
 
-QByteArray EncodeLossless(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+namespace {
+// Appends `text`, which holds no escape, as UTF-8, with no copy in between.
+void append_utf8(QByteArray& out, QStringView text) {
+    if (text.isEmpty()) return;
+    QStringEncoder encode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype at = out.size();
+    out.resize(at + encode.requiredSpace(text.size()));
+    char* end = encode.appendToBuffer(out.data() + at, text);
+    out.truncate(end - out.constData());
+}
+} // namespace
+
+void AppendLossless(QByteArray& out, QStringView text) {
     qsizetype run = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < kEscapeBase + 0x80 || c > kEscapeBase + 0xFF) continue;
         // A surrogate of a valid pair is not an escape.
         if (i > 0 && QChar::isHighSurrogate(text[i - 1].unicode())) continue;
-        bytes += text.sliced(run, i - run).toUtf8();
-        bytes += char(c - kEscapeBase);
+        append_utf8(out, text.sliced(run, i - run));
+        out += char(c - kEscapeBase);
         run = i + 1;
     }
-    bytes += text.sliced(run).toUtf8();
+    append_utf8(out, text.sliced(run));
+}
+
+QByteArray EncodeLossless(QStringView text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    AppendLossless(bytes, text);
     return bytes;
 }
 

@@ -15,6 +15,8 @@ namespace kelvari::playlist {
 
 QString DecodeLossless(QByteArrayView bytes);
 QByteArray EncodeLossless(QStringView text);
+// The same bytes, appended to `out`.
+void AppendLossless(QByteArray& out, QStringView text);
 
 // A path in the file system's own bytes, and back.
 inline QByteArray EncodeFileName(const QString& path) {

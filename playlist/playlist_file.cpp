@@ -75,13 +75,25 @@ QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {
     encoding = TextEncoding::Utf8;
     for (auto e : {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
         if (bytes.startsWith(mark_of(e))) encoding = e;
-    const QByteArray body = bytes.mid(mark_of(encoding).size());
-    // UTF-8 keeps any byte that is not valid UTF-8, so that lines nobody
-    // touched are written back exactly as they were.
-    QStringDecoder decode(converter_for(encoding), QStringConverter::Flag::Stateless);
-    const QString text = is_utf8(encoding) ? DecodeLossless(body) : decode(body);
-
+    const QByteArrayView body = QByteArrayView(bytes).sliced(mark_of(encoding).size());
     QStringList lines;
+    if (is_utf8(encoding)) {
+        // Line by line from the bytes, with no copy of the whole text between:
+        // a long list costs its lines and nothing more. UTF-8 keeps any byte
+        // that is not valid UTF-8, so that lines nobody touched are written
+        // back exactly as they were; CR and LF never occur inside a sequence.
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            if (body[i] != '\r' && body[i] != '\n') continue;
+            lines << DecodeLossless(body.sliced(start, i - start));
+            if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        if (start < body.size()) lines << DecodeLossless(body.sliced(start));
+        return lines;
+    }
+    QStringDecoder decode(converter_for(encoding), QStringConverter::Flag::Stateless);
+    const QString text = decode(body);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'\r' && text[i] != u'\n') continue;
@@ -93,14 +105,41 @@ QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding) {
     return lines;
 }
 
-QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
-    QByteArray bytes = mark_of(encoding);
-    if (lines.isEmpty()) return bytes;
-    // The whole text in one pass: a long list encodes many times faster so
-    // than line by line.
-    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+void EncodePlaylistTo(const QStringList& lines, TextEncoding encoding,
+                      const std::function<bool(QByteArrayView)>& sink) {
+    // Encoded in pieces of this size: a long list needs no buffer the size of
+    // its file, nor its text joined in one string first.
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray piece = mark_of(encoding);
+    piece.reserve(kPiece + 4096);
     QStringEncoder encode(converter_for(encoding), QStringConverter::Flag::Stateless);
-    bytes += is_utf8(encoding) ? EncodeLossless(text) : QByteArray(encode(text));
+    const auto append = [&](QStringView text) {
+        if (is_utf8(encoding)) {
+            AppendLossless(piece, text);
+            return;
+        }
+        const qsizetype at = piece.size();
+        piece.resize(at + encode.requiredSpace(text.size()));
+        char* end = encode.appendToBuffer(piece.data() + at, text);
+        piece.truncate(end - piece.constData());
+    };
+    for (const QString& line : lines) {
+        append(line);
+        append(u"\r\n");
+        if (piece.size() >= kPiece) {
+            if (!sink(piece)) return;
+            piece.clear(); // keeps its room
+        }
+    }
+    if (!piece.isEmpty()) sink(piece);
+}
+
+QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding) {
+    QByteArray bytes;
+    EncodePlaylistTo(lines, encoding, [&](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    });
     return bytes;
 }
 
@@ -131,8 +170,12 @@ void WritePlaylistFile(const QString& path, const QStringList& lines, TextEncodi
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot create file"), path, file.errorString());
-    const QByteArray bytes = EncodePlaylist(lines, encoding);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    bool written = true;
+    EncodePlaylistTo(lines, encoding, [&](QByteArrayView piece) {
+        written = file.write(piece.data(), piece.size()) == piece.size();
+        return written;
+    });
+    if (!written || !file.commit())
         fail(QStringLiteral("Cannot write file"), path, file.errorString());
 }
 

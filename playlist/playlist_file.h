@@ -3,8 +3,11 @@
 // names (UTF-8 without one) and written back in the encoding it was read in.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace kelvari::playlist {
 
@@ -23,6 +26,10 @@ QString PlaylistPathFor(const QString& program_dir, const QString& data_dir);
 QStringList DecodePlaylist(const QByteArray& bytes, TextEncoding& encoding);
 // The file's bytes for `lines`: the mark of `encoding`, then every line and CR LF.
 QByteArray EncodePlaylist(const QStringList& lines, TextEncoding encoding);
+// The same bytes handed to `sink` piece by piece, in order; a sink that
+// returns false is handed nothing more.
+void EncodePlaylistTo(const QStringList& lines, TextEncoding encoding,
+                      const std::function<bool(QByteArrayView)>& sink);
 
 // Reads the file; throws std::runtime_error with the reason when it cannot.
 QStringList ReadPlaylistFile(const QString& path, TextEncoding& encoding);

@@ -2,6 +2,7 @@
 
 #include "playlist_line.h"
 
+#include <algorithm>
 
 namespace kelvari::playlist {
 
@@ -22,41 +23,49 @@ GridRow RowOf(const QStringList& lines, qsizetype i) {
     return {QString::number(i + 1), cell_text(entry.name), cell_text(entry.duration)};
 }
 
-void RebuildPlaylistView(QStringList& lines, KeptAside& kept,
-                         const std::function<FilePresence(const QString&)>& presence) {
-    QStringList all = kept.merged(lines);
-    // Which lines are entries, and their files, asked about all at once.
-    std::vector<char> entry_at(std::size_t(all.size()), 0);
-    QStringList paths;
-    for (qsizetype i = 0; i < all.size(); ++i) {
+qsizetype ViewChange::follow(qsizetype i) const {
+    qsizetype j = i - (std::lower_bound(left.begin(), left.end(), i) - left.begin());
+    for (qsizetype r : returned) {
+        if (r > j) break;
+        ++j;
+    }
+    return j;
+}
+
+ViewChange RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                               const std::function<FilePresence(const QString&)>& presence) {
+    std::vector<char> from_shown;
+    QStringList all = kept.merged(lines, &from_shown);
+    // One look-up per entry, made as the lines are gone through: a list of a
+    // hundred thousand entries needs no second list of their paths.
+    const auto where_is = [&](const QString& line) {
         Entry entry;
-        if (!ParseEntry(all[i], entry)) continue;
-        entry_at[std::size_t(i)] = 1;
-        paths << entry.path;
-    }
-    std::vector<FilePresence> where;
-    if (presence) {
-        for (const QString& path : paths)
-            where.push_back(presence(path));
-    } else {
-        where = LookUpFiles(paths);
-    }
+        if (!ParseEntry(line, entry)) return FilePresence::Present; // not an entry: it stays
+        return presence ? presence(entry.path) : LookUpFile(entry.path);
+    };
     // Built anew rather than edited in place: removing lines one by one from
     // a long list would cost the square of its length.
+    ViewChange change;
     QStringList staying;
     staying.reserve(all.size());
     std::vector<qsizetype> unreachable;
-    std::size_t k = 0;
+    qsizetype shown_index = -1; // of the line looked at, among `lines`
+    qsizetype shown_now = 0;    // lines shown from now on, so far
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (entry_at[std::size_t(i)]) {
-            const FilePresence w = where[k++];
-            if (w == FilePresence::Gone) continue;
-            if (w == FilePresence::Unreachable) unreachable.push_back(staying.size());
-        }
+        const bool was_shown = from_shown[std::size_t(i)];
+        if (was_shown) ++shown_index;
+        const FilePresence w = where_is(all[i]);
+        if (w == FilePresence::Present && !was_shown) change.returned.push_back(shown_now);
+        if (w == FilePresence::Present) ++shown_now;
+        if (w != FilePresence::Present && was_shown) change.left.push_back(shown_index);
+        if (w == FilePresence::Gone) continue;
+        // Set aside lines stay in `staying` until the split takes them out.
+        if (w == FilePresence::Unreachable) unreachable.push_back(staying.size());
         staying << std::move(all[i]);
     }
     kept.split(staying, unreachable);
     lines = std::move(staying);
+    return change;
 }
 
 } // namespace kelvari::playlist

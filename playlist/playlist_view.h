@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace kelvari::playlist {
 
@@ -24,11 +25,25 @@ struct GridRow {
 // itself stays whole.
 GridRow RowOf(const QStringList& lines, qsizetype i);
 
+// What a rebuild changed in what is shown.
+struct ViewChange {
+    // Indices into the lines as they were of those no longer shown (their
+    // file gone, or set aside), ascending.
+    std::vector<qsizetype> left;
+    // Indices into the lines as they are now of those shown again (entries
+    // kept aside before whose folder is back), ascending.
+    std::vector<qsizetype> returned;
+    bool changed() const { return !returned.empty() || !left.empty(); }
+    // Where line `i` of the lines as they were stands now; a line no longer
+    // shown gives way to the next one that still is.
+    qsizetype follow(qsizetype i) const;
+};
+
 // Before the view is rebuilt: puts the entries kept aside back among `lines`,
 // then drops every entry whose file is gone and sets aside again those whose
 // file cannot be reached for now (`kept`). `presence` says where a file
-// stands; without it, the disk is asked (LookUpFiles).
-void RebuildPlaylistView(QStringList& lines, KeptAside& kept,
-                         const std::function<FilePresence(const QString&)>& presence = {});
+// stands; without it, the disk is asked (LookUpFile).
+ViewChange RebuildPlaylistView(QStringList& lines, KeptAside& kept,
+                               const std::function<FilePresence(const QString&)>& presence = {});
 
 } // namespace kelvari::playlist

@@ -1,5 +1,5 @@
-// How long the window's event loop went without an answer: a 10 ms timer
-// ticks on the loop, and the longest time between two of its ticks is the
+// How long the window's event loop went without an answer: a timer (every
+// 10 ms unless told) ticks on the loop, and the longest time between two of its ticks is the
 // longest a person (or a D-Bus caller) would have waited.
 #pragma once
 
@@ -12,10 +12,11 @@ namespace kelvari::test {
 
 class LongestWait {
 public:
-    LongestWait() {
+    explicit LongestWait(int tick_ms = 10) {
         QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
         clock_.start();
-        ticker_.start(10);
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.start(tick_ms);
     }
     // The longest wait so far, in ms, counting the one going on now.
     qint64 ms() {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -141,6 +142,66 @@ TEST(KeptAside, EntriesOfAFolderThatIsAwayAreKeptInTheirPlaces) {
             p.rebuild();
             EXPECT_EQ(p.file, step.file);
             EXPECT_EQ(p.shown, step.shown);
+        }
+    }
+}
+
+// What a rebuild says it changed, from which the window keeps the selected
+// entry and the playing one when an answer comes late: the lines that left,
+// those shown again, and where each line shown before stands now.
+TEST(KeptAside, ARebuildSaysWhereEachLineWent) {
+    const struct {
+        const char* what;
+        QStringList file;
+        std::map<QString, FilePresence> before, after;
+        std::vector<qsizetype> left, returned;
+        std::vector<qsizetype> follow; // of each line shown before
+    } cases[] = {
+        {"nothing changes", lines({"/a", "/b"}), {}, {}, {}, {}, {0, 1}},
+        {"one gone, one away; a line that left gives way to the next",
+         lines({"/a", "/b", "/c", "/d"}),
+         {},
+         {{"/b", FilePresence::Gone}, {"/d", FilePresence::Unreachable}},
+         {1, 3},
+         {},
+         {0, 1, 1, 2}},
+        {"a kept entry comes back",
+         lines({"/a", "/usb/x", "/c"}),
+         {{"/usb/x", FilePresence::Unreachable}},
+         {},
+         {},
+         {1},
+         {0, 2}},
+        {"one comes back where another leaves",
+         lines({"/a", "/usb/x", "/b", "/c"}),
+         {{"/usb/x", FilePresence::Unreachable}},
+         {{"/b", FilePresence::Gone}},
+         {1},
+         {1},
+         {0, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playlist p;
+        p.shown = c.file;
+        p.away = c.before;
+        p.rebuild();
+        p.away = c.after;
+        const QStringList was = p.shown;
+        const ViewChange change = RebuildPlaylistView(p.shown, p.kept, [&](const QString& path) {
+            const auto it = p.away.find(path);
+            return it == p.away.end() ? FilePresence::Present : it->second;
+        });
+        EXPECT_EQ(change.left, c.left);
+        EXPECT_EQ(change.returned, c.returned);
+        EXPECT_EQ(change.changed(), !c.left.empty() || !c.returned.empty());
+        ASSERT_EQ(qsizetype(c.follow.size()), was.size());
+        for (qsizetype i = 0; i < was.size(); ++i) {
+            EXPECT_EQ(change.follow(i), c.follow[std::size_t(i)]) << "line " << i;
+            // A line still shown is found where it says.
+            if (!std::binary_search(c.left.begin(), c.left.end(), i)) {
+                EXPECT_EQ(p.shown.at(change.follow(i)), was[i]);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -21,9 +22,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 using kelvari::app::TForm1;
 using kelvari::test::entry;
@@ -400,6 +405,105 @@ QStringList grid_names(const TForm1& form) {
     for (int r = 0; r < form.FileGrid->rowCount(); ++r)
         names << form.FileGrid->text(r, 1);
     return names;
+}
+
+// A look-up of the files that answers only once let go, as one on a network
+// mount that stopped answering would; it says "gone" for the paths in `gone`.
+class HeldLookUp {
+public:
+    kelvari::app::PresenceCheck::Presence presence() {
+        return [s = state_](const QString& path) {
+            ++s->asked;
+            std::unique_lock lock(s->mutex);
+            s->let_go.wait(lock, [&] { return !s->held; });
+            return s->gone.contains(path) ? kelvari::playlist::FilePresence::Gone
+                                          : kelvari::playlist::FilePresence::Present;
+        };
+    }
+    void let_go(const QStringList& gone) {
+        const std::lock_guard lock(state_->mutex);
+        state_->gone = gone;
+        state_->held = false;
+        state_->let_go.notify_all();
+    }
+    void hold() {
+        const std::lock_guard lock(state_->mutex);
+        state_->held = true;
+    }
+    int asked() const { return state_->asked; }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable let_go;
+        bool held = true;
+        QStringList gone;
+        std::atomic<int> asked{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
+    const auto a = dir_.file("a.wav"), b = dir_.file("b.wav");
+    std::filesystem::copy_file(fixture("tone.wav"), a);
+    std::filesystem::copy_file(fixture("tone.wav"), b);
+    const QString la = entry(a, "00:03"), lb = entry(b, "00:03"),
+                  lc = entry(fixture("tone.mp3"), "00:03"),
+                  ld = entry(fixture("tone10.wav"), "00:10");
+    HeldLookUp look_up;
+    kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
+                              &files_};
+    seams.presence = look_up.presence();
+    // Were the window to wait for the look-up, it is let go after a while all
+    // the same, and the test fails rather than hangs.
+    std::jthread fail_safe([&](std::stop_token stop) {
+        std::mutex m;
+        std::unique_lock lock(m);
+        std::condition_variable_any().wait_for(lock, stop, std::chrono::seconds(20),
+                                               [] { return false; });
+        if (!stop.stop_requested()) look_up.let_go({q(b)});
+    });
+
+    kelvari::playlist::WritePlaylistFile(playlist_, {la, lb, lc, ld},
+                                         kelvari::playlist::TextEncoding::Utf8);
+    form_ = std::make_unique<TForm1>(seams);
+    QElapsedTimer clock;
+    clock.start();
+    form_->FileList = {la, lb, lc, ld};
+    form_->LoadFILE();
+    // The list is shown as it is, unchecked for now.
+    EXPECT_EQ(form_->FileGrid->rowCount(), 4);
+    EXPECT_TRUE(form_->checkingFiles());
+    form_->selectGridRow(4);
+    form_->FileGridDblClick();
+    ASSERT_EQ(form_->sone_namepath, q(fixture("tone10.wav")));
+    form_->selectGridRow(3);
+    form_->Button8Click(); // c moves up: a, c, b, d
+    form_->selectGridRow(2);
+    EXPECT_EQ(saved(), (QStringList{la, lc, lb, ld}));
+    EXPECT_LT(clock.elapsed(), 10000) << "the window waited for the look-up";
+    EXPECT_EQ(look_up.asked(), 1) << "a second check started while one hangs";
+
+    // b turns out to be gone: it leaves the view, and the selected entry and
+    // the playing track keep their entries, with their new numbers.
+    look_up.let_go({q(b)});
+    EXPECT_TRUE(wait_for([&] { return !form_->checkingFiles(); }));
+    EXPECT_EQ(form_->FileList, (QStringList{la, lc, ld}));
+    EXPECT_EQ(grid_names(*form_), (QStringList{"a.wav", "tone.mp3", "tone10.wav"}));
+    EXPECT_EQ(form_->currentGridRow(), 2);
+    EXPECT_EQ(form_->Sone_index, 2);
+    EXPECT_EQ(saved(), (QStringList{la, lc, lb, ld})); // the next save writes it without b
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // The window closes while a check hangs: nothing waits for it.
+    look_up.hold();
+    form_->LoadFILE();
+    ASSERT_TRUE(form_->checkingFiles());
+    clock.restart();
+    form_.reset();
+    EXPECT_LT(clock.elapsed(), 10000);
+    look_up.let_go({});
+    EXPECT_TRUE(wait_for([] { return kelvari::app::DetachableThread::stillRunning() == 0; }));
 }
 
 QStringList names_of(const QStringList& lines) {

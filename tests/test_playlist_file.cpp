@@ -52,6 +52,53 @@ TEST(PlaylistFile, MarksLineEndsAndRoundTrips) {
     }
 }
 
+// A list of some megabytes is written piece by piece: every piece joins the
+// next with no byte lost or doubled, whatever falls on a boundary (a
+// character of two or four bytes, a byte kept as it was, a line end).
+TEST(PlaylistFile, AListOfManyPiecesIsWrittenWhole) {
+    const QString four_bytes = QString::fromUtf8("\xF0\x9F\x8E\xB5"); // a surrogate pair
+    kelvari::test::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("User.kiv"));
+    for (const TextEncoding e : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LE,
+                                 TextEncoding::Utf16BE}) {
+        SCOPED_TRACE(int(e));
+        const bool utf8 = e == TextEncoding::Utf8 || e == TextEncoding::Utf8Bom;
+        // A byte that is not UTF-8, kept as it was: only UTF-8 files hold such bytes.
+        const QString kept_byte = utf8 ? QString(QChar(0xDCE9)) : QString();
+        QStringList lines;
+        for (int i = 0; i < 50000; ++i)
+            lines << QString::number(i) + (i % 3 ? QStringLiteral("歌") : four_bytes) +
+                         (i % 7 ? QString() : kept_byte) + "|00:0" + QString::number(i % 10) +
+                         "|/m/" + QString(i % 13, u'x');
+        // The whole text encoded in one go.
+        const QString text = lines.join("\r\n") + "\r\n";
+        QByteArray whole;
+        switch (e) {
+        case TextEncoding::Utf8:
+            whole = EncodeLossless(text);
+            break;
+        case TextEncoding::Utf8Bom:
+            whole = "\xEF\xBB\xBF" + EncodeLossless(text);
+            break;
+        case TextEncoding::Utf16LE:
+            whole = "\xFF\xFE" + utf16(text, true);
+            break;
+        case TextEncoding::Utf16BE:
+            whole = "\xFE\xFF" + utf16(text, false);
+            break;
+        }
+        ASSERT_GT(whole.size(), 1 << 20); // several pieces
+        WritePlaylistFile(path, lines, e);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes == whole);
+        TextEncoding found;
+        EXPECT_EQ(DecodePlaylist(bytes, found), lines);
+        EXPECT_EQ(found, e);
+    }
+}
+
 TEST(PlaylistFile, EveryLineEndAndAMissingLastOne) {
     TextEncoding e;
     EXPECT_EQ(DecodePlaylist("a\nb\rc\r\nd", e), (QStringList{"a", "b", "c", "d"}));

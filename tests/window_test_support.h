@@ -69,8 +69,14 @@ protected:
     // Makes the window over whatever stands at the playlist's path; the window
     // is not shown yet.
     void open_window(app::FileDialog* dialog = nullptr, app::FileManager* file_manager = nullptr) {
-        form_ = std::make_unique<app::TForm1>(app::Seams{
-            &boxes_, BASS_GetVersion, [this] { return playlist_; }, dialog, file_manager});
+        app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, dialog,
+                         file_manager};
+        // Every rebuild takes the check of the files' presence before it goes
+        // on, however busy the machine: what each test checks after a command
+        // is the list that check leaves. (Answers that come late have tests of
+        // their own.)
+        seams.check_wait = std::chrono::seconds(30);
+        form_ = std::make_unique<app::TForm1>(seams);
     }
     // The same, over a playlist file written with `lines`.
     void make_window(const QStringList& lines, app::FileDialog* dialog = nullptr,
