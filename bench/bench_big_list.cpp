@@ -2,7 +2,8 @@
 // WAV): the time from making the window to the list shown, how long each
 // editing command holds the window's thread (remove, move up, move down, a
 // row drag, adding one file), each frame of paging through the grid from top
-// to bottom with the keyboard, and the peak resident memory.
+// to bottom with the keyboard, and the peak resident memory of the real
+// program over that list.
 // Budgets: start-up with the list shown 1 s; each command 50 ms; every page
 // drawn within 16 ms; peak memory 45 MB + 25 MB for the list.
 //
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -36,8 +40,8 @@ double ms_of(const std::function<void()>& work) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-long peak_kb() {
-    std::ifstream status("/proc/self/status");
+long peak_kb(const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
@@ -84,7 +88,10 @@ int main(int argc, char** argv) {
                 median(startups), startups[0], startups[1], startups[2]);
 
     kelvari::playlist::WritePlaylistFile(playlist, lines, kelvari::playlist::TextEncoding::Utf8);
-    kelvari::app::TForm1 form({&boxes, BASS_GetVersion, [&] { return playlist; }});
+    lines.clear();
+    auto owned = std::make_unique<kelvari::app::TForm1>(
+        kelvari::app::Seams{&boxes, BASS_GetVersion, [&] { return playlist; }});
+    kelvari::app::TForm1& form = *owned;
     form.show();
     while (form.FileGrid->rowCount() != entries)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
@@ -135,6 +142,28 @@ int main(int argc, char** argv) {
     }
     std::printf("paging to the bottom: %zu pages, median %.2f ms, worst %.2f ms (budget 16 ms)\n",
                 pages.size(), median(pages), *std::max_element(pages.begin(), pages.end()));
-    std::printf("peak resident memory: %.1f MB\n", double(peak_kb()) / 1024);
+    std::printf("this bench's own peak resident memory: %.1f MB\n", double(peak_kb()) / 1024);
+
+    // The real program over the list as the commands left it (beside a copy
+    // of it, where it keeps its playlist), once it has had time to show it.
+    owned.reset(); // lets go of the playlist
+    const QString program = dir.filePath("kelvari");
+    QFile::copy(QCoreApplication::applicationDirPath() + "/../app/kelvari", program);
+    QProcess player;
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.start(program, {});
+    if (!player.waitForStarted()) {
+        std::printf("the program did not start\n");
+        return 1;
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 8000 && player.state() == QProcess::Running)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const long player_peak = peak_kb(std::to_string(player.processId()));
+    player.kill();
+    player.waitForFinished();
+    std::printf("the program's peak resident memory with the list: %.1f MB (budget 70 MB)\n",
+                double(player_peak) / 1024);
     return 0;
 }

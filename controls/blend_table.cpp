@@ -11,6 +11,11 @@ BlendTable::BlendTable() : entries_(256 * 511) {
                 std::int32_t(std::uint32_t(a * d) >> 8);
 }
 
+const BlendTable& SharedBlendTable() {
+    static const BlendTable table;
+    return table;
+}
+
 void AlphaBlend1(const BlendTable& table, const QImage& bm1, QImage& bm2, int alpha) {
     const int width = std::min(bm1.width(), bm2.width());
     const int height = std::min(bm1.height(), bm2.height());

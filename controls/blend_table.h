@@ -24,6 +24,10 @@ private:
     std::vector<std::int32_t> entries_;
 };
 
+// The one table every control's cross-fade reads (half a megabyte, never
+// changed), made at the first fade rather than once per control at start-up.
+const BlendTable& SharedBlendTable();
+
 // Moves every byte q of `bm2` toward the byte p at the same place in `bm1` by
 // alpha/256 of the difference: q + floor(alpha * (p - q) / 256). Both are
 // 24-bit images (Format_RGB888); `bm1`'s size sets the area.

@@ -258,7 +258,7 @@ void TKivButton::anishow() {
     copyFromStrip(0, Fbmp1);
     copyFromStrip(1, Fbmp2);
     if (Fenter || Fleave) {
-        AlphaBlend1(Table, Fbmp2, Fbmp1, std::clamp(FCount, 0, 255));
+        AlphaBlend1(SharedBlendTable(), Fbmp2, Fbmp1, std::clamp(FCount, 0, 255));
         drawImage(Fbmp1);
         writeText();
         FCount += Fenter ? 10 : -10;

@@ -117,7 +117,6 @@ private:
     int FMYTextTop_Space = 0;
     Event FOnMouseEnter;
     Event FOnMouseLeave;
-    BlendTable Table;
 
     QImage surface_;                 // what the control shows
     bool drawn_since_paint_ = false; // a handler drew: the next paint shows it as it is
