@@ -39,6 +39,7 @@ void TForm1::showEvent(QShowEvent* event) {
     // handled, never again (message boxes and dialogs do not count).
     if (!activated_) {
         activated_ = true;
+        shown_at_ = pos();
         QTimer::singleShot(0, this, guarded(&TForm1::FormActivate));
     }
 }
@@ -61,6 +62,7 @@ void TForm1::runGuarded(const std::function<void()>& handler) {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    keepPlace();
     Timer1.stop();
     Timer2.stop();
     BASS_Free(); // ends every stream: the sound stops at once

@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -249,6 +250,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -284,8 +286,13 @@ private:
     // Shows the play button (or the pause button) in their shared place.
     void showPlayButton(bool play);
     void wireKeyboard();
-    // The settings file's volume and ReplayGain mode, given to the engine.
+    // The settings file's volume, ReplayGain mode, picture, play modes and
+    // window place, set before the window first shows; later changes are kept.
     void applySettings();
+    // The six pictures' radio buttons from left to right.
+    std::array<QRadioButton*, kScenes> sceneButtons() const;
+    // A move not yet written to the settings file is written now.
+    void keepPlace();
     void wheelVolume(const QWheelEvent& wheel);
     void keyPressEvent(QKeyEvent* event) override;
     // A drag over the grid or the panel: what it carries is taken or refused.
@@ -333,7 +340,9 @@ private:
     SettingsFile settings_{seams_.playlist_path()};
     int volume_ = 100;
     DWORD replay_gain_ = KELVARI_REPLAYGAIN_OFF;
-    int wheel_rest_ = 0; // wheel turns not yet a whole notch
+    int wheel_rest_ = 0;             // wheel turns not yet a whole notch
+    std::optional<QPoint> shown_at_; // the window's place once shown, and after each move
+    QTimer place_timer_;             // writes the window's place once it stands still
     bool activated_ = false;
     bool destroyed_ = false;
 };

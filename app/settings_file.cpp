@@ -4,21 +4,50 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace kelvari::app {
 namespace {
 
 const QString kVolume = QStringLiteral("Playback/Volume");
+const QString kRepeatAll = QStringLiteral("Playback/RepeatAll");
+const QString kRepeatOne = QStringLiteral("Playback/RepeatOne");
+const QString kShuffle = QStringLiteral("Playback/Shuffle");
+const QString kScene = QStringLiteral("Picture/Scene");
+const QString kLeft = QStringLiteral("Window/Left");
+const QString kTop = QStringLiteral("Window/Top");
+// The pictures by name, in the order of their radio buttons.
+const std::array<QString, kScenes> kSceneNames = {
+    QStringLiteral("sea"),   QStringLiteral("ring"),   QStringLiteral("universe"),
+    QStringLiteral("space"), QStringLiteral("rhythm"), QStringLiteral("random")};
 const QString kReplayGain = QStringLiteral("Playback/ReplayGain");
 // The ReplayGain modes by name, in the order of their numbers.
 const std::array<QString, 3> kReplayGainNames = {QStringLiteral("off"), QStringLiteral("track"),
                                                  QStringLiteral("album")};
 
-void write(const QString& path, const QString& key, const QVariant& value) {
+void write(const QString& path, const std::vector<std::pair<QString, QVariant>>& values) {
     QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(key, value);
+    for (const auto& [key, value] : values)
+        settings.setValue(key, value);
     settings.sync();
+}
+
+// "true" or "false" (in any case), else `fallback`.
+bool flag(const QSettings& settings, const QString& key, bool fallback) {
+    const QString text = settings.value(key).toString().trimmed().toLower();
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    return fallback;
+}
+
+std::optional<int> whole_number(const QSettings& settings, const QString& key) {
+    bool ok = false;
+    const int n = settings.value(key).toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 } // namespace
@@ -29,21 +58,59 @@ SettingsFile::SettingsFile(const QString& playlist_path)
 PlayerSettings SettingsFile::load() const {
     PlayerSettings s;
     const QSettings settings(path_, QSettings::IniFormat);
-    bool ok = false;
-    const int volume = settings.value(kVolume).toInt(&ok);
-    if (ok && volume >= 0 && volume <= 100) s.volume = volume;
+    const std::optional<int> volume = whole_number(settings, kVolume);
+    if (volume && *volume >= 0 && *volume <= 100) s.volume = *volume;
     const QString mode = settings.value(kReplayGain).toString().trimmed().toLower();
     for (std::size_t i = 0; i < kReplayGainNames.size(); ++i)
         if (mode == kReplayGainNames[i]) s.replay_gain = DWORD(i);
+    const QString scene = settings.value(kScene).toString().trimmed().toLower();
+    for (std::size_t i = 0; i < kSceneNames.size(); ++i)
+        if (scene == kSceneNames[i]) s.scene = int(i);
+    s.repeat_all = flag(settings, kRepeatAll, s.repeat_all);
+    s.repeat_one = flag(settings, kRepeatOne, s.repeat_one);
+    s.shuffle = flag(settings, kShuffle, s.shuffle);
+    const std::optional<int> left = whole_number(settings, kLeft),
+                             top = whole_number(settings, kTop);
+    // Far beyond any desktop: the file was damaged.
+    constexpr int kFar = 1 << 20;
+    if (left && top && std::abs(*left) < kFar && std::abs(*top) < kFar)
+        s.position = QPoint(*left, *top);
     return s;
 }
 
+bool ReachableOnScreens(QPoint top_left, QSize size, const QList<QRect>& screens) {
+    // The strip along the top where a title bar is, and how much of it must
+    // show: enough to take hold of and drag the window back.
+    const QRect title(top_left, QSize(size.width(), 24));
+    const int enough = std::min(size.width(), 100);
+    for (const QRect& screen : screens) {
+        const QRect shown = title.intersected(screen);
+        if (shown.width() >= enough && shown.height() >= 8) return true;
+    }
+    return false;
+}
+
 void SettingsFile::saveVolume(int percent) const {
-    write(path_, kVolume, percent);
+    write(path_, {{kVolume, percent}});
 }
 
 void SettingsFile::saveReplayGain(DWORD mode) const {
-    if (mode < kReplayGainNames.size()) write(path_, kReplayGain, kReplayGainNames[mode]);
+    if (mode < kReplayGainNames.size()) write(path_, {{kReplayGain, kReplayGainNames[mode]}});
+}
+
+void SettingsFile::saveScene(int scene) const {
+    if (scene >= 0 && scene < kScenes) write(path_, {{kScene, kSceneNames[std::size_t(scene)]}});
+}
+
+void SettingsFile::savePlayModes(bool repeat_all, bool repeat_one, bool shuffle) const {
+    const auto text = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    write(path_, {{kRepeatAll, text(repeat_all)},
+                  {kRepeatOne, text(repeat_one)},
+                  {kShuffle, text(shuffle)}});
+}
+
+void SettingsFile::savePosition(QPoint top_left) const {
+    write(path_, {{kLeft, top_left.x()}, {kTop, top_left.y()}});
 }
 
 } // namespace kelvari::app

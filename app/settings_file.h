@@ -7,14 +7,34 @@
 
 #include "audio_library.h"
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <optional>
+
 namespace kelvari::app {
+
+// The pictures as their radio buttons stand, from left to right.
+inline constexpr int kScenes = 6; // "大海", "心之环", "神秘宇宙", "乐动空间", "色彩律动", "随机"
 
 struct PlayerSettings {
     int volume = 100;                           // percent
     DWORD replay_gain = KELVARI_REPLAYGAIN_OFF; // KELVARI_REPLAYGAIN_*
+    int scene = 0;                              // 0 .. kScenes - 1, the sea first
+    bool repeat_all = false;
+    bool repeat_one = false;
+    bool shuffle = false;
+    // The window's top left corner (its frame's) on the desktop; none: where
+    // the desktop puts a new window.
+    std::optional<QPoint> position;
 };
+
+// Whether a window of `size` at `top_left` can be taken hold of on one of
+// `screens` (their geometries): a good part of its top edge, where the title
+// bar is, lies on one of them.
+bool ReachableOnScreens(QPoint top_left, QSize size, const QList<QRect>& screens);
 
 class SettingsFile {
 public:
@@ -27,6 +47,9 @@ public:
     // (a read-only folder) leaves the setting for this run only.
     void saveVolume(int percent) const;
     void saveReplayGain(DWORD mode) const;
+    void saveScene(int scene) const;
+    void savePlayModes(bool repeat_all, bool repeat_one, bool shuffle) const;
+    void savePosition(QPoint top_left) const;
 
 private:
     QString path_;

@@ -1,6 +1,5 @@
 // The volume and the ReplayGain mode: the mouse wheel over the picture or
-// the transport buttons, the keys, the picture's right-click menu, and the
-// settings file that keeps them.
+// the transport buttons, the keys, the picture's right-click menu.
 #include "main_window.h"
 
 #include "volume.h"
@@ -29,14 +28,6 @@ QString volumeText(int percent) {
 }
 
 } // namespace
-
-void TForm1::applySettings() {
-    const PlayerSettings settings = settings_.load();
-    volume_ = settings.volume;
-    replay_gain_ = settings.replay_gain;
-    BASS_SetVolume(playback::VolumeGain(volume_));
-    BASS_SetReplayGain(replay_gain_);
-}
 
 void TForm1::setVolume(int percent) {
     percent = std::clamp(percent, 0, 100);
