@@ -22,7 +22,7 @@ QImage rgb(const QImage& image) {
 TEST(HiDpi, ThePictureButtonsAndIconsUseTheirDoubleSizePictures) {
     ASSERT_EQ(qGuiApp->devicePixelRatio(), 2.0);
     kelvari::test::RecordingBoxes boxes;
-    TForm1 form({&boxes});
+    TForm1 form({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     form.show();
     const struct {
         kelvari::controls::TKivButton* button;

@@ -19,7 +19,7 @@ namespace {
 
 TEST(MainWindow, EveryControlInItsPlace) {
     RecordingBoxes boxes;
-    TForm1 w({&boxes});
+    TForm1 w({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     EXPECT_EQ(w.size(), QSize(757, 585));
     EXPECT_EQ(w.minimumSize(), w.maximumSize()); // not resizable
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvari-音乐播放器 v1.0"));
@@ -77,7 +77,7 @@ TEST(MainWindow, EveryControlInItsPlace) {
 
 TEST(MainWindow, StartsAtRest) {
     RecordingBoxes boxes;
-    TForm1 w({&boxes});
+    TForm1 w({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(w.RadioButton1->isChecked());
     EXPECT_TRUE(w.SceneGroup->exclusive());
@@ -118,7 +118,7 @@ TEST(MainWindow, StartsAtRest) {
 
 TEST(MainWindow, WrongLibraryVersionIsReportedAndStartUpGoesOn) {
     RecordingBoxes boxes;
-    TForm1 w({&boxes, [] { return DWORD(0x02030000); }});
+    TForm1 w({&boxes, [] { return DWORD(0x02030000); }, kelvari::test::PrivatePlaylistPath});
     EXPECT_EQ(boxes.shown, (Shown{{"system", "初始化错误! "}}));
     // The library itself still started.
     EXPECT_EQ(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
@@ -126,7 +126,7 @@ TEST(MainWindow, WrongLibraryVersionIsReportedAndStartUpGoesOn) {
 
 TEST(MainWindow, ActivationRunsOnceAfterTheFirstShow) {
     RecordingBoxes boxes;
-    TForm1 w({&boxes});
+    TForm1 w({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     w.FileList = {"before"};
     QCoreApplication::processEvents();
     EXPECT_EQ(w.FileList, QStringList{"before"}); // not shown yet
@@ -147,7 +147,8 @@ TEST(MainWindow, ActivationRunsOnceAfterTheFirstShow) {
 TEST(MainWindow, ClosingStopsTheTimersAndTheSound) {
     RecordingBoxes boxes;
     const HSTREAM song = [&] {
-        auto w = std::make_unique<TForm1>(kelvari::app::Seams{&boxes});
+        auto w = std::make_unique<TForm1>(
+            kelvari::app::Seams{&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
         const auto path = kelvari::test::fixture("tone10.wav");
         const HSTREAM h = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
         EXPECT_TRUE(BASS_ChannelPlay(h, 0));
@@ -167,7 +168,7 @@ TEST(MainWindow, ClosingStopsTheTimersAndTheSound) {
 
 TEST(MainWindow, FormDestroyStopsBothTimers) {
     RecordingBoxes boxes;
-    TForm1 w({&boxes});
+    TForm1 w({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     w.Timer1.start();
     w.Timer2.start();
     w.FormDestroy();

@@ -6,7 +6,7 @@
 
 TEST(MainWindowWithoutDevice, InitErrorIsShownAndTheWindowIsBuilt) {
     kelvari::test::RecordingBoxes boxes;
-    kelvari::app::TForm1 w({&boxes});
+    kelvari::app::TForm1 w({&boxes, BASS_GetVersion, kelvari::test::PrivatePlaylistPath});
     EXPECT_EQ(boxes.shown, (std::vector<std::pair<QString, QString>>{{"plain", "初始化错误"}}));
     EXPECT_EQ(w.size(), QSize(757, 585));
     w.show();

@@ -60,6 +60,14 @@ inline bool wait_for(const std::function<bool()>& done, int ms = 5000) {
         std::chrono::milliseconds(ms));
 }
 
+// A playlist path in a temporary folder of this test process's own, for a
+// window made without one: what it writes beside its playlist (the settings
+// file) never reaches another test.
+inline QString PrivatePlaylistPath() {
+    static const TempDir dir;
+    return q(dir.file("User.kiv"));
+}
+
 // The real window over a playlist file of its own in a temporary folder, with
 // its message boxes recorded. A fixture that hands the window a dialog or a
 // file manager keeps them as its own members; the window only uses them from
