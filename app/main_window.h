@@ -313,6 +313,8 @@ private:
     // out leave the view, the selection and the playing track's number
     // following the entries they stood for.
     void checkAnswered();
+    // The finished check's answer; the check is done with.
+    PresenceCheck::Answer takeCheck();
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
     bool adding_ = false;       // an add is measuring its files

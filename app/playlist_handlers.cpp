@@ -70,13 +70,18 @@ void TForm1::checkFiles(std::chrono::milliseconds wait) {
         check_poll_.start();
         return;
     }
+    PresenceCheck::Answer answer = takeCheck();
+    if (!answer.change.changed()) return;
+    FileList = std::move(answer.lines);
+    kept_aside = std::move(answer.kept);
+}
+
+PresenceCheck::Answer TForm1::takeCheck() {
     check_poll_.stop();
     PresenceCheck::Answer answer = check_->take();
     check_.reset();
     check_took_ = answer.took;
-    if (!answer.change.changed()) return;
-    FileList = std::move(answer.lines);
-    kept_aside = std::move(answer.kept);
+    return answer;
 }
 
 void TForm1::checkAnswered() {
@@ -86,10 +91,7 @@ void TForm1::checkAnswered() {
         check_ = std::make_unique<PresenceCheck>(FileList, kept_aside, seams_.presence);
         return;
     }
-    check_poll_.stop();
-    PresenceCheck::Answer answer = check_->take();
-    check_.reset();
-    check_took_ = answer.took;
+    PresenceCheck::Answer answer = takeCheck();
     if (!answer.change.changed()) return;
     settleJoin();
     dropPreparation();
