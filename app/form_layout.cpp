@@ -107,6 +107,7 @@ void TForm1::buildControls() {
     Panel1->setPalette(black);
     Panel1->setAutoFillBackground(true);
     PaintBox2 = place(new VisualSurface(Panel1), 0, 0, 512, 512);
+    FullScreen = new FullScreenPicture(this);
 
     ProgressBar1 = place(new QProgressBar(this), 0, 535, 512, 11);
     ProgressBar1->setTextVisible(false);

@@ -15,11 +15,13 @@ void TForm1::wireKeyboard() {
         auto* s = new QShortcut(keys, scope, nullptr, nullptr, context);
         connect(s, &QShortcut::activated, this, [this, handler] { runGuarded(handler); });
     };
-    // Anywhere in the window.
+    // Anywhere in the window, and over the picture in full screen.
     const auto window = [&](QKeySequence keys, std::function<void()> handler) {
-        shortcut(keys, this, Qt::WindowShortcut, std::move(handler));
+        shortcut(keys, this, Qt::WindowShortcut, handler);
+        shortcut(keys, FullScreen, Qt::WindowShortcut, std::move(handler));
     };
     window(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { Button5Click(); });
+    window(QKeySequence(Qt::Key_F11), [this] { toggleFullScreen(); });
     window(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { SeekBy(-5); });
     window(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { SeekBy(5); });
     window(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { KivButton3Click(); });
@@ -30,6 +32,8 @@ void TForm1::wireKeyboard() {
             window(QKeySequence(pad | key), [this] { stepVolume(1); });
     for (const auto pad : {Qt::NoModifier, Qt::KeypadModifier})
         window(QKeySequence(pad | Qt::Key_Minus), [this] { stepVolume(-1); });
+    shortcut(QKeySequence(Qt::Key_Escape), FullScreen, Qt::WindowShortcut,
+             [this] { leaveFullScreen(); });
     // In the grid, on its selected row.
     const auto grid = [&](QKeySequence keys, std::function<void()> handler) {
         shortcut(keys, FileGrid, Qt::WidgetShortcut, std::move(handler));
@@ -51,6 +55,17 @@ void TForm1::wireKeyboard() {
                                    Button10,     CheckBox3,    CheckBox1,    CheckBox2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+bool TForm1::keyEvent(QObject* watched, const QKeyEvent& key) {
+    // The grid would take Space to select, and the full-screen picture has
+    // no controls to take it: in the player it plays and pauses.
+    if ((watched == FileGrid || watched == FullScreen) && key.key() == Qt::Key_Space &&
+        key.modifiers() == Qt::NoModifier) {
+        if (!key.isAutoRepeat()) runGuarded([this] { TogglePlayback(); });
+        return true;
+    }
+    return false;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

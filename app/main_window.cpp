@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include <exception>
@@ -15,6 +16,26 @@ TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move
 
 TForm1::~TForm1() {
     FormDestroy();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const bool taken = [&] {
+        if (watched == FileGrid->viewport() && event->type() == QEvent::ToolTip)
+            return gridToolTip(*static_cast<QHelpEvent*>(event));
+        if (watched == PaintBox2 || watched == FileGrid->viewport()) {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+                return dragEvent(static_cast<QWidget*>(watched), event);
+        }
+        if (event->type() == QEvent::KeyPress && keyEvent(watched, *static_cast<QKeyEvent*>(event)))
+            return true;
+        if (watched == PaintBox2 || watched == FullScreen || watched == KivButton1 ||
+            watched == KivButton2 || watched == KivButton3 || watched == KivButton4)
+            return pictureEvent(watched, event);
+        if (watched == ProgressBar1) return progressBarEvent(event);
+        return false;
+    }();
+    return taken || QWidget::eventFilter(watched, event);
 }
 
 void TForm1::FormCreate() {

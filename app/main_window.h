@@ -5,6 +5,7 @@
 
 #include "audio_library.h"
 #include "desktop_seams.h"
+#include "full_screen_picture.h"
 #include "kept_aside.h"
 #include "kiv_button.h"
 #include "message_boxes.h"
@@ -14,12 +15,15 @@
 #include "playlist_line.h"
 #include "presence_check.h"
 #include "settings_file.h"
+#include "tag_job.h"
 #include "track_advance.h"
 #include "visual_surface.h"
 #include "visualisation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHash>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,6 +53,9 @@ inline const QString kPlaylistInUse =
 // What a drop that held nothing to add says.
 inline const QString kNothingToDrop = QStringLiteral("拖入的内容中没有可以加入的音乐文件！");
 
+// The user's cache folder's "covers".
+QString DefaultCoverFolder();
+
 // What the window talks to that tests replace.
 struct Seams {
     MessageBoxes* boxes = nullptr;
@@ -61,6 +68,8 @@ struct Seams {
     // How long an edit waits for the check of the list's files; a list not
     // checked by then is shown as it is, and the answer taken when it comes.
     std::chrono::milliseconds check_wait{15};
+    // Where the playing tracks' covers are kept for the desktop to show.
+    std::function<QString()> cover_folder = DefaultCoverFolder;
 };
 
 // How long start-up waits for that check: the first entry that plays must be
@@ -187,8 +196,27 @@ public:
     // Loudness levelling by the files' ReplayGain values (KELVARI_REPLAYGAIN_*), kept likewise.
     DWORD replayGain() const { return replay_gain_; }
     void setReplayGain(DWORD mode);
-    // The picture's right-click menu (the volume, the ReplayGain mode), at `at` on screen.
+    // The picture's right-click menu (the volume, the ReplayGain mode, full
+    // screen), at `at` on screen.
     void showPictureMenu(const QPoint& at);
+    // The picture alone on the whole screen the window is on, and back: the
+    // frames are shown there in place of the panel, the fade too.
+    void enterFullScreen();
+    void leaveFullScreen();
+    void toggleFullScreen();
+    bool fullScreen() const { return FullScreen->isVisible(); }
+    // Where the picture shows now: the panel, or the full screen.
+    VisualSurface* picture() const;
+    // The playing track's tags, once read: `track` is the tracks_opened they
+    // were read for (0 for none yet).
+    struct NowTags {
+        int track = 0;
+        desktop::TrackTags tags;
+        QString cover_path;
+    };
+    const NowTags& nowTags() const { return now_tags_; }
+    // The tooltip of the grid's row `row` (from 0) when its tags are known.
+    QString rowToolTip(int row) const { return tips_.value(rowPath(row)); }
     // The FileList index of the track prepared or being prepared; -1 for none.
     int preparedIndex() const;
     // The prepared track's stream, once it is open and queued; 0 before.
@@ -206,6 +234,7 @@ public:
     QButtonGroup* SceneGroup;
     QWidget* Panel1;
     VisualSurface* PaintBox2;
+    FullScreenPicture* FullScreen; // a window of its own, shown only in full screen
     QProgressBar* ProgressBar1;
     QLabel* Label1;
     controls::TKivButton* KivButton3; // previous
@@ -251,6 +280,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -295,8 +325,16 @@ private:
     void keepPlace();
     void wheelVolume(const QWheelEvent& wheel);
     void keyPressEvent(QKeyEvent* event) override;
+    // What the window's event filter hands on; each says whether it took the event.
     // A drag over the grid or the panel: what it carries is taken or refused.
     bool dragEvent(QWidget* target, QEvent* event);
+    // A key the grid or the full-screen picture would otherwise take.
+    bool keyEvent(QObject* watched, const QKeyEvent& key);
+    // The wheel, a double click or a right click on the picture (the wheel on
+    // the transport buttons too).
+    bool pictureEvent(QObject* watched, QEvent* event);
+    // A press, move or release on the progress bar.
+    bool progressBarEvent(QEvent* event);
     // Whether anybody can see the panel: a hidden or minimised window draws
     // no pictures.
     bool panelShown() const;
@@ -315,6 +353,14 @@ private:
     void checkAnswered();
     // The finished check's answer; the check is done with.
     PresenceCheck::Answer takeCheck();
+    // The playing track's tags are read, off the window's thread.
+    void readTags();
+    // Takes what the tag jobs have read.
+    void tagsRead();
+    // The file of the grid's row `row` (from 0); empty for none.
+    QString rowPath(int row) const;
+    // The pointer rests on the grid: the row's tags as its tooltip.
+    bool gridToolTip(const QHelpEvent& help);
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
     bool adding_ = false;       // an add is measuring its files
@@ -334,6 +380,13 @@ private:
     bool check_again_ = false;                         // the list changed while check_ was asking
     std::chrono::steady_clock::duration check_took_{}; // by the last check answered
     QTimer check_poll_;                                // looks for check_'s answer
+    std::unique_ptr<TagJob> tag_job_;                  // the playing track's
+    int tag_job_track_ = 0;                            // the tracks_opened it reads for
+    NowTags now_tags_;
+    std::unique_ptr<TagJob> tip_job_; // a grid row's
+    QString tip_wanted_;              // the file whose tooltip the pointer waits for
+    QHash<QString, QString> tips_;    // each file's tooltip, once read ("" for no tags)
+    QTimer tag_poll_;                 // looks for the jobs' answers
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;
     QString label_duration_;

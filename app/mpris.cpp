@@ -195,9 +195,29 @@ QVariantMap MprisService::metadata() const {
     if (song == 0) return m;
     m.insert(QStringLiteral("xesam:url"),
              QString::fromLatin1(playlist::FileUri(form_.sone_namepath)));
-    m.insert(QStringLiteral("xesam:title"), QFileInfo(form_.sone_namepath).completeBaseName());
     m.insert(QStringLiteral("mpris:length"),
              microseconds(seconds_of(song, BASS_ChannelGetLength(song, BASS_POS_BYTE))));
+    // The tags, once read for this track; the file's name stands for a missing title.
+    const TForm1::NowTags& now = form_.nowTags();
+    const bool tagged = now.track == form_.tracks_opened;
+    const desktop::TrackTags none;
+    const desktop::TrackTags& tags = tagged ? now.tags : none;
+    m.insert(QStringLiteral("xesam:title"),
+             tags.title.isEmpty() ? QFileInfo(form_.sone_namepath).completeBaseName() : tags.title);
+    const auto text = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) m.insert(QString::fromLatin1(key), value);
+    };
+    const auto list = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) m.insert(QString::fromLatin1(key), QStringList{value});
+    };
+    list("xesam:artist", tags.artist);
+    text("xesam:album", tags.album);
+    list("xesam:albumArtist", tags.album_artist);
+    list("xesam:genre", tags.genre);
+    if (tags.track_number > 0) m.insert(QStringLiteral("xesam:trackNumber"), tags.track_number);
+    if (tagged && !now.cover_path.isEmpty())
+        m.insert(QStringLiteral("mpris:artUrl"),
+                 QString::fromLatin1(playlist::FileUri(now.cover_path)));
     return m;
 }
 
@@ -239,6 +259,7 @@ MprisService::State MprisService::state() const {
     s.seek = canSeek();
     s.has_track = form_.song != 0;
     s.track = form_.tracks_opened;
+    s.tags = form_.nowTags().track;
     s.seeks = form_.seeks;
     s.volume = form_.volume();
     return s;
@@ -256,7 +277,8 @@ void MprisService::announce() {
     note(now.status != told_.status, "PlaybackStatus", now.status);
     note(now.loop != told_.loop, "LoopStatus", now.loop);
     note(now.shuffle != told_.shuffle, "Shuffle", now.shuffle);
-    note(now.has_track != told_.has_track || now.track != told_.track, "Metadata", metadata());
+    note(now.has_track != told_.has_track || now.track != told_.track || now.tags != told_.tags,
+         "Metadata", metadata());
     note(now.next != told_.next, "CanGoNext", now.next);
     note(now.previous != told_.previous, "CanGoPrevious", now.previous);
     note(now.play != told_.play, "CanPlay", now.play);

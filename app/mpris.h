@@ -73,6 +73,7 @@ private:
              seek = false;
         bool has_track = false;
         int track = 0;
+        int tags = 0; // the track whose tags were read last
         int seeks = 0;
         int volume = 0;
         bool operator==(const State&) const = default;

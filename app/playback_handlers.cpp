@@ -47,6 +47,7 @@ void TForm1::startStream(int k, const playlist::Entry& entry, HSTREAM opened, bo
     time_text = entry.duration;
     Sone_index = k;
     ++tracks_opened;
+    readTags();
     if (select_row) selectGridRow(k + 1);
     // Enabled, not restarted: a track that takes over from another keeps the
     // frames' cadence.
@@ -258,48 +259,21 @@ void TForm1::ProgressBar1MouseUp() {
     mouse_down = false;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((watched == PaintBox2 || watched == FileGrid->viewport()) &&
-        (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
-        return dragEvent(static_cast<QWidget*>(watched), event);
-    // The grid would take Space to select; in the player it plays and pauses.
-    if (watched == FileGrid && type == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            if (!key->isAutoRepeat()) runGuarded([this] { TogglePlayback(); });
-            return true;
-        }
-    }
-    // The wheel over the picture or the transport buttons sets the volume.
-    if (type == QEvent::Wheel &&
-        (watched == PaintBox2 || watched == KivButton1 || watched == KivButton2 ||
-         watched == KivButton3 || watched == KivButton4)) {
-        runGuarded([&] { wheelVolume(*static_cast<QWheelEvent*>(event)); });
+bool TForm1::progressBarEvent(QEvent* event) {
+    const auto x = [event] { return int(static_cast<QMouseEvent*>(event)->position().x()); };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        runGuarded([&] { ProgressBar1MouseDown(x()); });
         return true;
-    }
-    if (type == QEvent::ContextMenu && watched == PaintBox2) {
-        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
-        runGuarded([&] { showPictureMenu(at); });
+    case QEvent::MouseMove:
+        runGuarded([&] { ProgressBar1MouseMove(x()); });
         return true;
+    case QEvent::MouseButtonRelease:
+        runGuarded([&] { ProgressBar1MouseUp(); });
+        return true;
+    default:
+        return false;
     }
-    if (watched == ProgressBar1) {
-        const auto x = [event] { return int(static_cast<QMouseEvent*>(event)->position().x()); };
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            runGuarded([&] { ProgressBar1MouseDown(x()); });
-            return true;
-        case QEvent::MouseMove:
-            runGuarded([&] { ProgressBar1MouseMove(x()); });
-            return true;
-        case QEvent::MouseButtonRelease:
-            runGuarded([&] { ProgressBar1MouseUp(); });
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::wireHandlers() {
@@ -319,6 +293,8 @@ void TForm1::wireHandlers() {
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     check_poll_.setInterval(25);
     connect(&check_poll_, &QTimer::timeout, this, guarded(&TForm1::checkAnswered));
+    tag_poll_.setInterval(50);
+    connect(&tag_poll_, &QTimer::timeout, this, guarded(&TForm1::tagsRead));
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::toggled, this, [this] {
             // The next track may be another now.
@@ -334,6 +310,7 @@ void TForm1::wireHandlers() {
     FileGrid->viewport()->installEventFilter(this);
     PaintBox2->setAcceptDrops(true);
     PaintBox2->installEventFilter(this);
+    FullScreen->installEventFilter(this);
     for (QWidget* button : {KivButton1, KivButton2, KivButton3, KivButton4})
         button->installEventFilter(this);
     wireKeyboard();

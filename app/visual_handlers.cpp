@@ -39,6 +39,10 @@ void TForm1::Button1Click() {
 }
 
 bool TForm1::panelShown() const {
+    if (fullScreen()) {
+        const QWindow* window = FullScreen->windowHandle();
+        return window && window->isExposed();
+    }
     const QWindow* window = windowHandle();
     return window && window->isExposed() && !isMinimized() && PaintBox2->isVisible();
 }
@@ -73,7 +77,7 @@ void TForm1::Timer2Timer() {
 
 void TForm1::present() {
     const std::vector<char>& black = vis->bmp.blackRows();
-    PaintBox2->present(&std::as_const(vis->bmp).image(), black);
+    picture()->present(&std::as_const(vis->bmp).image(), black);
 }
 
 } // namespace kelvari::app

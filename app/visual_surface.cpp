@@ -1,11 +1,14 @@
 #include "visual_surface.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
+
 namespace kelvari::app {
 
-VisualSurface::VisualSurface(QWidget* parent) : QWidget(parent) {
+VisualSurface::VisualSurface(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     // Every paint covers the whole surface, so nothing beneath it (the
     // panel's black) needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -22,6 +25,31 @@ void VisualSurface::showNote(const QString& text, int ms) {
     update(noteBand());
 }
 
+QRect VisualSurface::frameRect() const {
+    const int side = std::min(width(), height());
+    return QRect((width() - side) / 2, (height() - side) / 2, side, side);
+}
+
+QRect VisualSurface::noteBand() const {
+    const QRect frame = frameRect();
+    return QRect(frame.left(), frame.top(), frame.width(), 64);
+}
+
+QRect VisualSurface::rowsShown(int from, int to) const {
+    const QRect frame = frameRect();
+    const int rows = frame_ ? frame_->height() : frame.height();
+    if (rows <= 0 || frame.height() == rows)
+        return QRect(frame.left(), frame.top() + from, frame.width(), to - from);
+    const int top = frame.top() + from * frame.height() / rows - 1;
+    const int bottom = frame.top() + (to * frame.height() + rows - 1) / rows + 1;
+    return QRect(frame.left(), top, frame.width(), bottom - top) & frame;
+}
+
+void VisualSurface::forget() {
+    frame_ = nullptr;
+    black_.clear();
+}
+
 void VisualSurface::present(const QImage* frame, const std::vector<char>& black) {
     // A trail fades out long before it reaches the edges, so most rows of a
     // frame are black as they were: only the runs of rows lit now or before
@@ -29,6 +57,7 @@ void VisualSurface::present(const QImage* frame, const std::vector<char>& black)
     QRegion changed;
     const bool same = frame == frame_ && black_.size() == black.size();
     if (!same) changed = rect();
+    frame_ = frame;
     const auto lit = [&](std::size_t r) { return !black[r] || !black_[r]; };
     for (std::size_t r = 0; same && r < black.size();) {
         if (!lit(r)) {
@@ -38,9 +67,8 @@ void VisualSurface::present(const QImage* frame, const std::vector<char>& black)
         const std::size_t from = r;
         while (r < black.size() && lit(r))
             ++r;
-        changed += QRect(0, int(from), width(), int(r - from));
+        changed += rowsShown(int(from), int(r));
     }
-    frame_ = frame;
     black_ = black;
     update(changed & uncovered());
 }
@@ -67,17 +95,30 @@ QRegion VisualSurface::uncovered() const {
     return region;
 }
 
-void VisualSurface::paintEvent(QPaintEvent*) {
+void VisualSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (frame_)
-        painter.drawImage(0, 0, *frame_);
-    else
-        painter.fillRect(rect(), Qt::black);
+    const QRect frame = frameRect();
+    // Around the frame, black.
+    for (const QRect& r : (event->region() - frame))
+        painter.fillRect(r, Qt::black);
+    if (!frame_) {
+        painter.fillRect(frame, Qt::black);
+    } else if (frame.size() == frame_->size() / frame_->devicePixelRatio()) {
+        painter.drawImage(frame.topLeft(), *frame_);
+    } else {
+        // Scaled one rectangle of the repaint at a time: a plain rectangle
+        // to clip to keeps the scaling on its fast path.
+        for (const QRect& r : (event->region() & frame)) {
+            painter.setClipRect(r);
+            painter.drawImage(frame, *frame_);
+        }
+        painter.setClipping(false);
+    }
     if (note_.isEmpty()) return;
     // A dark box with the text, centred near the top.
     const QFontMetrics metrics = painter.fontMetrics();
     QRect box(0, 0, metrics.horizontalAdvance(note_) + 28, metrics.height() + 14);
-    box.moveCenter(QPoint(width() / 2, noteBand().center().y()));
+    box.moveCenter(noteBand().center());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 170));

@@ -1,8 +1,12 @@
-// The visualisation's drawing surface inside the black panel. It shows the
-// frame buffer it was last given, also when the window is uncovered, and
-// nothing (the panel's black) before the first frame. It keeps a pointer to
-// the buffer's picture, never a copy of it: the one copy a frame costs is the
-// paint into the window.
+// The visualisation's drawing surface: inside the black panel, or alone on a
+// whole screen. It shows the frame buffer it was last given, also when the
+// window is uncovered, and nothing (black) before the first frame. It keeps a
+// pointer to the buffer's picture, never a copy of it: the one copy a frame
+// costs is the paint into the window. On a surface larger than the frame the
+// frame is scaled to the largest square that fits, centred, black around it,
+// each of its pixels a sharp block (as on a screen of two device pixels a
+// point): the scenes draw lines and stars one pixel wide, which smoothing
+// would smear and dim.
 #pragma once
 
 #include <QImage>
@@ -15,12 +19,17 @@ namespace kelvari::app {
 
 class VisualSurface : public QWidget {
 public:
-    explicit VisualSurface(QWidget* parent);
+    explicit VisualSurface(QWidget* parent, Qt::WindowFlags flags = {});
     // Shows `frame` (which must outlive this surface) at the next paint.
     // `black` tells for each row of the frame whether it is all black: rows
     // black now and at the last present are left as they are.
     void present(const QImage* frame, const std::vector<char>& black);
+    // What was presented before is forgotten: the next present repaints all
+    // of the surface (it showed other things, or nothing, meanwhile).
+    void forget();
     const QImage* lastFrame() const { return frame_; }
+    // Where the frame shows: the largest centred square.
+    QRect frameRect() const;
     // The part of the surface that no other widget covers.
     QRegion uncovered() const;
     // Shows `text` over the picture for `ms` milliseconds (the volume, after
@@ -34,8 +43,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The band at the top where a note shows.
-    QRect noteBand() const { return QRect(0, 0, width(), 64); }
+    // The band at the top of the frame where a note shows.
+    QRect noteBand() const;
+    // The surface's rows that show the frame's rows from..to-1, with the
+    // row either side that a scaled block may touch.
+    QRect rowsShown(int from, int to) const;
 
     const QImage* frame_ = nullptr;
     std::vector<char> black_; // of the frame last presented

@@ -35,7 +35,7 @@ void TForm1::setVolume(int percent) {
     volume_ = percent;
     BASS_SetVolume(playback::VolumeGain(volume_));
     // Shown also when it cannot go further, so the person sees why nothing changed.
-    PaintBox2->showNote(volumeText(volume_), kNoteMs);
+    picture()->showNote(volumeText(volume_), kNoteMs);
     if (changed) settings_.saveVolume(volume_);
 }
 
@@ -105,6 +105,13 @@ void TForm1::showPictureMenu(const QPoint& at) {
         connect(action, &QAction::triggered, this,
                 [this, mode = choice.mode] { runGuarded([&] { setReplayGain(mode); }); });
     }
+    menu->addSeparator();
+    QAction* full = menu->addAction(QStringLiteral("全屏"));
+    full->setCheckable(true);
+    full->setChecked(fullScreen());
+    full->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(full, &QAction::triggered, this,
+            [this] { runGuarded([this] { toggleFullScreen(); }); });
     menu->popup(at);
 }
 

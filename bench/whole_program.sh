@@ -10,6 +10,9 @@
 # random mode. With "levels", a tone tagged with a ReplayGain value is played
 # at full volume with levelling off (the mix untouched) and at 50 % with
 # levelling by track, twice each, turn about: what the volume and the gain cost.
+# With "fullscreen", the tone and the noise are also played with the picture
+# full screen (F11). The screen is 1024x768 unless SCREEN (such as 1920x1080)
+# says otherwise.
 # BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
 # after 3 s of settling) to 30. The X server runs with -noreset, so that it
 # is not resetting when the next start of the program connects. Sound goes to SDL's dummy driver unless
@@ -28,7 +31,7 @@ mkdir -p "$tracks"
 work=$(mktemp -d)
 app_pid="" xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -75,8 +78,21 @@ playing() { # track label [caption's x in the window]; $settings: Settings.ini's
   QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
   app_pid=$!
   until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
-  if [ -n "${3:-}" ]; then
-    xdotool mousemove --window "$(xdotool search --name "$title" | head -n 1)" "$3" 11 click 1
+  local window
+  window=$(xdotool search --name "$title" | head -n 1)
+  if [ "${3:-}" = full ]; then
+    # No window manager: the window is given the keyboard, then F11 is typed.
+    xdotool windowfocus --sync "$window" key F11
+    # Shown once a window of the screen's whole size is there.
+    local size=${SCREEN:-1024x768}
+    local waited=0
+    until xwininfo -root -tree | grep -q " ${size}+0+0"; do
+      sleep 0.05
+      waited=$((waited + 1))
+      [ "$waited" -lt 400 ] || { echo "no full-screen window after 20 s"; exit 1; }
+    done
+  elif [ -n "${3:-}" ]; then
+    xdotool mousemove --window "$window" "$3" 11 click 1
   fi
   sleep 3
   local a0 x0 t0 a1 x1 t1
@@ -97,6 +113,10 @@ if [ "${3:-}" = scenes ]; then
   playing "$tracks/ten_minutes.mp3" "a tone, the music space" 263
   playing "$tracks/ten_minutes.mp3" "a tone, the colour rhythm" 347
   playing "$tracks/ten_minutes.mp3" "a tone, random mode" 432
+fi
+if [ "${3:-}" = fullscreen ]; then
+  playing "$tracks/ten_minutes.mp3" "a tone, full screen ${SCREEN:-1024x768}" full
+  playing "$tracks/ten_minutes_noise.mp3" "pink noise, full screen ${SCREEN:-1024x768}" full
 fi
 if [ "${3:-}" = levels ]; then
   [ -s "$tracks/ten_minutes_gain.mp3" ] || ffmpeg -nostdin -v error -y -i "$tracks/ten_minutes.mp3" \

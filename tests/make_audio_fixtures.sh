@@ -89,6 +89,31 @@ rm gapless_whole.wav gap1_48k.wav
 # A track long enough to seek in.
 ff -f lavfi -i "$(tone 200 330)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 32k long200.mp3
 
+# Tagged tracks (1 s): ID3v2 with a cover, the same cover in MP4, Vorbis
+# comments, an old ID3v1 tag in GB18030, a Vorbis comment in GBK bytes (not
+# UTF-8), and a Latin-1 ID3v1 tag that must stay Latin-1.
+tag=(-metadata title="Song Title" -metadata artist="Some Artist" -metadata album="An Album"
+     -metadata album_artist="Album People" -metadata track="3/12" -metadata genre="Jazz")
+ff -f lavfi -i color=c=red:s=8x8 -frames:v 1 cover.png
+ff -f lavfi -i "$(tone 1 440)" -i cover.png -map 0 -map 1 -c:a libmp3lame -c:v copy \
+   -id3v2_version 3 -disposition:v attached_pic "${tag[@]}" tagged_id3v2.mp3
+ff -f lavfi -i "$(tone 1 440)" -i cover.png -map 0 -map 1 -c:a aac -c:v copy \
+   -disposition:v attached_pic "${tag[@]}" tagged.m4a
+ff -f lavfi -i "$(tone 1 440)" -c:a libvorbis -metadata title="歌名" -metadata artist="歌手" \
+   -metadata album="专辑" -metadata track=7 tagged_vorbis.ogg
+ff -f lavfi -i "$(tone 1 440)" -c:a libmp3lame -id3v2_version 0 -write_xing 0 untagged.mp3
+id3v1() { # title artist album, in the bytes to store, each padded to 30
+  printf 'TAG'
+  for field in "$1" "$2" "$3"; do
+    printf '%s' "$field"; head -c $((30 - $(printf '%s' "$field" | wc -c))) /dev/zero
+  done
+  printf '2001'; head -c 28 /dev/zero; printf '\x00\x05\xff'
+}
+gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
+{ cat untagged.mp3; id3v1 "$(gb 月亮代表我的心)" "$(gb 邓丽君)" "$(gb 精选)"; } > tagged_id3v1_gb.mp3
+{ cat untagged.mp3; id3v1 "$(printf 'Caf\xe9')" "$(printf 'Mot\xf6rhead')" "Ace"; } > tagged_id3v1_latin1.mp3
+ff -f lavfi -i "$(tone 1 440)" -c:a libvorbis -metadata title="$(gb 甜蜜蜜)" tagged_vorbis_gbk.ogg
+
 # Damaged files.
 : > empty.mp3
 head -c 40 tone.wav > cut_header.wav

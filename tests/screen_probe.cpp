@@ -5,6 +5,10 @@
 // or takes a screenshot while a tone plays and checks that the panel shows
 // the sea's wave around its centre line and the logo near its lower left:
 //   screen_probe sea OUT.png LEFT TOP
+// or takes a screenshot of the picture full screen while a tone plays and
+// checks that the sea's wave runs across the scaled frame's centre line, with
+// black beside the frame:
+//   screen_probe fullsea OUT.png
 // LEFT, TOP: where the window's client area lies on the screen. Checks that the
 // visualisation panel is black and that the Chinese captions are drawn as
 // glyphs, not as the empty boxes of a missing font. Exit status 0 when all hold.
@@ -14,6 +18,7 @@
 #include <QRect>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -64,9 +69,36 @@ int sea(int argc, char** argv) {
     return wave > 1000 && logo > 50 && wave > far ? 0 : 1;
 }
 
+int full_sea(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    shot.save(QString::fromLocal8Bit(argv[2]));
+    const int side = std::min(shot.width(), shot.height());
+    const int left = (shot.width() - side) / 2, top = (shot.height() - side) / 2;
+    const double scale = side / 512.0;
+    // Columns of the frame with light near its centre line (the wave's band
+    // of 256 +- 56 frame rows), and any light beside the frame.
+    int columns = 0;
+    for (int x = left; x < left + side; ++x) {
+        bool any = false;
+        for (int y = top + int(200 * scale); y < top + int(312 * scale) && !any; ++y)
+            any = (shot.pixel(x, y) & 0xFFFFFF) != 0;
+        columns += any;
+    }
+    int beside = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (x < left || x >= left + side) beside += (shot.pixel(x, y) & 0xFFFFFF) != 0;
+    std::printf("full screen: %d of %d columns lit around the centre line, %d lit pixels beside\n",
+                columns, side, beside);
+    return columns > side * 9 / 10 && beside == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "sea") return sea(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "fullsea") return full_sea(argc, argv);
     if (argc != 4) return 2;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);

@@ -1,0 +1,41 @@
+// A track's tags as the desktop shows them (its player applets, the
+// playlist's tooltips): read with FFmpeg from the file's own metadata, the
+// text of old tags in a legacy Chinese encoding made readable.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelvari::desktop {
+
+struct TrackTags {
+    QString title, artist, album, album_artist, genre;
+    int track_number = 0; // 0: none
+    // The embedded cover picture, as stored, and its file suffix ("jpg", "png").
+    QByteArray cover;
+    QString cover_suffix;
+    bool operator==(const TrackTags&) const = default;
+};
+
+// What `path` carries; nothing for a file that cannot be opened or has no tags.
+// Reads the file's headers: never on the window's thread.
+TrackTags ReadTrackTags(const QString& path);
+
+// A tag's bytes as text. Tags that are not valid UTF-8 (old tags written in
+// GB18030 or GBK) are decoded as GB18030 when that decodes them cleanly, else
+// kept as they are, one character per byte. ID3's Latin-1 texts reach us
+// already turned into UTF-8 one byte per character: when each of their
+// non-ASCII bytes stands in a pair of such bytes and the whole decodes
+// cleanly as GB18030, they are taken as that.
+QString TagText(const QByteArray& bytes);
+
+// "artist — title (album)", leaving out what is missing; empty when the
+// track has neither artist nor title.
+QString TagsToolTip(const TrackTags& tags);
+
+// The cover written into `folder` once, named by a hash of its bytes (a
+// later track with the same cover finds it there); the file's path, or
+// empty when there is no cover or it cannot be written.
+QString StoreCover(const TrackTags& tags, const QString& folder);
+
+} // namespace kelvari::desktop
