@@ -68,7 +68,8 @@ QString Tag(const AVDictionary* dict, const char* key) {
 
 QString TagText(const QByteArray& bytes) {
     if (!IsUtf8(bytes)) {
-        if (auto gb = FromGb18030(bytes)) return *gb;
+        if (PairedHighBytes(bytes))
+            if (auto gb = FromGb18030(bytes)) return *gb;
         return QString::fromLatin1(bytes);
     }
     QString text = QString::fromUtf8(bytes);

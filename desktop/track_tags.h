@@ -21,12 +21,13 @@ struct TrackTags {
 // Reads the file's headers: never on the window's thread.
 TrackTags ReadTrackTags(const QString& path);
 
-// A tag's bytes as text. Tags that are not valid UTF-8 (old tags written in
-// GB18030 or GBK) are decoded as GB18030 when that decodes them cleanly, else
-// kept as they are, one character per byte. ID3's Latin-1 texts reach us
-// already turned into UTF-8 one byte per character: when each of their
-// non-ASCII bytes stands in a pair of such bytes and the whole decodes
-// cleanly as GB18030, they are taken as that.
+// A tag's bytes as text: UTF-8 as it is. Legacy Chinese tags (GB2312, GBK,
+// GB18030) are decoded as GB18030 when that decodes them cleanly and each
+// of their non-ASCII bytes stands in a pair of such bytes; anything else is
+// kept as it is, one character per byte. The pairing keeps Latin-1 tags
+// Latin-1: "Motörhead" would decode cleanly as GBK too, as "Mot鰎head". ID3's
+// Latin-1 texts reach us from FFmpeg either as their bytes (ID3v1) or turned
+// into UTF-8 one byte per character (ID3v2): both are looked at so.
 QString TagText(const QByteArray& bytes);
 
 // "artist — title (album)", leaving out what is missing; empty when the

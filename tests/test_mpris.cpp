@@ -15,9 +15,11 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,6 +217,79 @@ TEST_F(Desktop, OpenUriAnswersAnAddThatFailedWhileItsMessageIsStillOnScreen) {
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].first, "error");
     EXPECT_EQ(form_->FileList, QStringList{entry(fixture("tone10.wav"), "00:10")});
+}
+
+// A Metadata value as text: a string, or the strings of a list joined by "|".
+QString text(const QVariant& value) {
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QStringList>(value.value<QDBusArgument>()).join('|');
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join('|');
+    return value.toString();
+}
+
+TEST_F(Desktop, EachTracksTagsReachTheDesktop) {
+    const struct {
+        const char* file;
+        const char *title, *artist, *album, *album_artist, *genre;
+        int track;
+        bool cover;
+        const char* tooltip; // the grid's, for the row
+    } cases[] = {
+        {"tagged_id3v2.mp3", "Song Title", "Some Artist", "An Album", "Album People", "Jazz", 3,
+         true, "Some Artist — Song Title (An Album)"},
+        {"tagged.m4a", "Song Title", "Some Artist", "An Album", "Album People", "Jazz", 3, true,
+         "Some Artist — Song Title (An Album)"},
+        {"tagged_vorbis.ogg", "歌名", "歌手", "专辑", "", "", 7, false, "歌手 — 歌名 (专辑)"},
+        {"tagged_id3v1_gb.mp3", "月亮代表我的心", "邓丽君", "精选", "", "", 5, false,
+         "邓丽君 — 月亮代表我的心 (精选)"},
+        {"tagged_vorbis_gbk.ogg", "甜蜜蜜", "", "", "", "", 0, false, "甜蜜蜜"},
+        {"tagged_id3v1_latin1.mp3", "Caf\u00e9", "Mot\u00f6rhead", "Ace", "", "", 5, false,
+         "Mot\u00f6rhead — Caf\u00e9 (Ace)"},
+        // No tags: the file's name for the title, no tooltip.
+        {"untagged.mp3", "untagged", "", "", "", "", 0, false, ""},
+    };
+    QStringList lines;
+    for (const auto& c : cases)
+        lines << entry(fixture(c.file), "00:01");
+    start(lines);
+    form_->KivButton2Click(); // each is opened by the test, one after the other
+    QString cover;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.file);
+        listener_.changes.clear();
+        form_->selectGridRow(i + 1);
+        form_->FileGridDblClick();
+        // Announced once read, with the track's own address.
+        ASSERT_TRUE(wait_for([&] {
+            const QVariantMap m = qdbus_cast<QVariantMap>(listener_.last("Metadata"));
+            return m.value("xesam:url") == uri(fixture(c.file)) &&
+                   text(m.value("xesam:title")) == QString::fromUtf8(c.title);
+        }));
+        const QVariantMap m = metadata();
+        EXPECT_EQ(text(m.value("xesam:title")), QString::fromUtf8(c.title));
+        EXPECT_EQ(text(m.value("xesam:artist")), QString::fromUtf8(c.artist));
+        EXPECT_EQ(text(m.value("xesam:album")), QString::fromUtf8(c.album));
+        EXPECT_EQ(text(m.value("xesam:albumArtist")), QString::fromUtf8(c.album_artist));
+        EXPECT_EQ(text(m.value("xesam:genre")), QString::fromUtf8(c.genre));
+        EXPECT_EQ(m.value("xesam:trackNumber").toInt(), c.track);
+        EXPECT_EQ(m.contains("mpris:artUrl"), c.cover);
+        if (c.cover) {
+            // The same picture in both files: one file, written once.
+            const QString art = text(m.value("mpris:artUrl"));
+            EXPECT_TRUE(art.startsWith("file://" + q(dir_.file("covers/")))) << art.toStdString();
+            if (!cover.isEmpty()) {
+                EXPECT_EQ(art, cover);
+            }
+            cover = art;
+        }
+        // The grid's tooltip of the row, once its tags are known.
+        EXPECT_EQ(form_->rowToolTip(i), QString::fromUtf8(c.tooltip));
+    }
+    QFile picture(QUrl(cover).toLocalFile());
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(picture.readAll().startsWith("\x89PNG"));
+    EXPECT_EQ(QDir(q(dir_.file("covers"))).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(Desktop, TheWindowsOwnChangesAreAnnounced) {

@@ -8,7 +8,9 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -233,6 +235,43 @@ TEST_F(Grid, WhatTheViewShowsAfterEachCommand) {
             EXPECT_EQ(kind, "question 提示") << text.toStdString(); // no other message
         boxes_.shown.clear();
         form_.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The pointer resting on a row: the row's tags as its tooltip once read, off
+// the window's thread; on the empty list's one row and below the rows, none.
+TEST_F(Grid, ARowsTooltipIsItsTags) {
+    using kelvari::test::entry;
+    using kelvari::test::fixture;
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty list" : "two entries");
+        form_.reset();
+        const QStringList lines = {entry(fixture("untagged.mp3"), "00:01"),
+                                   entry(fixture("tagged_vorbis.ogg"), "00:01")};
+        make_window(empty ? QStringList() : lines);
+        form_->show();
+        ASSERT_TRUE(kelvari::test::wait_for([&] { return form_->FileGrid->rowCount() > 0; }));
+        QWidget* view = form_->FileGrid->viewport();
+        const auto rest_on = [&](int y) {
+            QHelpEvent help(QEvent::ToolTip, QPoint(20, y), view->mapToGlobal(QPoint(20, y)));
+            QCoreApplication::sendEvent(view, &help);
+        };
+        const int row_height = form_->FileGrid->rowHeight(0);
+        rest_on(row_height / 2);              // the first row
+        rest_on(row_height * 10);             // below every row
+        rest_on(row_height + row_height / 2); // the second row, when there is one
+        if (empty) {
+            QTest::qWait(100);
+            EXPECT_EQ(form_->rowToolTip(0), QString());
+            continue;
+        }
+        EXPECT_TRUE(kelvari::test::wait_for(
+            [&] { return form_->rowToolTip(1) == QStringLiteral("歌手 — 歌名 (专辑)"); }));
+        EXPECT_EQ(form_->rowToolTip(0), QString()); // the playing track has no tags
     }
 }
 

@@ -28,7 +28,8 @@ TEST(TrackTags, WhatEachTagsBytesReadAs) {
         {"\xb5\xcb\xc0\xf6\xbe\xfd", QStringLiteral("邓丽君")},
         // The same bytes as ID3's Latin-1 reader hands them over, as UTF-8.
         {QString::fromLatin1("\xb5\xcb\xc0\xf6\xbe\xfd").toUtf8(), QStringLiteral("邓丽君")},
-        // Latin-1 that is not of that shape stays Latin-1.
+        // Latin-1 that is not of that shape stays Latin-1, as bytes or as UTF-8.
+        {"Mot\xf6rhead", QString::fromLatin1("Mot\xf6rhead")},
         {QString::fromLatin1("Mot\xf6rhead").toUtf8(), QString::fromLatin1("Mot\xf6rhead")},
         {QString::fromLatin1("Caf\xe9").toUtf8(), QString::fromLatin1("Caf\xe9")},
         // Neither UTF-8 nor GB18030: kept byte for byte.

@@ -84,6 +84,8 @@ protected:
         // is the list that check leaves. (Answers that come late have tests of
         // their own.)
         seams.check_wait = std::chrono::seconds(30);
+        // Covers go to the test's own folder, never the user's cache.
+        seams.cover_folder = [this] { return q(dir_.file("covers")); };
         form_ = std::make_unique<app::TForm1>(seams);
     }
     // The same, over a playlist file written with `lines`.
