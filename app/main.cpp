@@ -10,6 +10,7 @@
 #include "mpris.h"
 #include "playlist_lock.h"
 #include "single_instance.h"
+#include "window_player.h"
 
 #include <QDBusConnection>
 
@@ -20,6 +21,7 @@
 #include <sys/prctl.h>
 
 using namespace kelvari::app;
+using namespace kelvari::desktop;
 
 int main(int argc, char** argv) {
     // No debugger may attach to the player, and it leaves no core dump.
@@ -82,8 +84,9 @@ int main(int argc, char** argv) {
         {&boxes, BASS_GetVersion, kelvari::playlist::PlaylistPath, &dialog, &file_manager});
     boxes.setOwner(&Form1);
     QApplication::setWindowIcon(Form1.windowIcon());
+    WindowPlayer player(Form1);
     std::optional<MprisService> mpris;
-    if (bus.isConnected()) mpris.emplace(Form1, bus);
+    if (bus.isConnected()) mpris.emplace(player, bus);
     AttachWindow(instance, Form1);
     Form1.OpenFiles(files); // waits until the playlist has been read
     Form1.show();

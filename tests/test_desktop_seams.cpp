@@ -47,7 +47,7 @@ TEST(RaiseWindow, HandsTheActivationTokenOnWithoutChangingTheEnvironment) {
     window.show();
     window.showMinimized();
     const int before = environment_changes;
-    kelvari::app::RaiseWindow(window, QStringLiteral("kelvari-test-token"));
+    kelvari::desktop::RaiseWindow(window, QStringLiteral("kelvari-test-token"));
     EXPECT_EQ(environment_changes, before);
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
@@ -103,16 +103,16 @@ TEST(DesktopFileManager, AsksTheFileManagerWithoutWaitingAndFallsBackOnlyOnFailu
 TEST(CommandLine, ArgumentsBecomeAbsolutePathsWithTheirBytes) {
     const QString here = QStringLiteral("/home/u/Music");
     const QString latin = QString("/home/u/Music/caf") + QChar(0xDCE9) + ".mp3";
-    const QStringList paths =
-        kelvari::app::PathsFromArguments({"song.mp3", "../other/./b.ogg", "/abs/c.wav", "--", "--",
-                                          "caf\xE9.mp3", "file:///x/a%20b.mp3", "", "Album/"},
-                                         here);
+    const QStringList paths = kelvari::desktop::PathsFromArguments(
+        {"song.mp3", "../other/./b.ogg", "/abs/c.wav", "--", "--", "caf\xE9.mp3",
+         "file:///x/a%20b.mp3", "", "Album/"},
+        here);
     EXPECT_EQ(paths, (QStringList{"/home/u/Music/song.mp3", "/home/u/other/b.ogg", "/abs/c.wav",
                                   "/home/u/Music/--", latin, "/x/a b.mp3", "/home/u/Music/Album"}));
 }
 
 TEST(DisplayCheck, TheLineNamesWhatIsMissing) {
-    using kelvari::app::NoDisplayMessage;
+    using kelvari::desktop::NoDisplayMessage;
     EXPECT_EQ(NoDisplayMessage("", true), "Kelvari needs a desktop session: no display found");
     EXPECT_EQ(NoDisplayMessage("", false), "Kelvari needs a desktop session: no display found");
     EXPECT_EQ(NoDisplayMessage("wayland-0", true),

@@ -9,6 +9,7 @@
 #include "private_bus.h"
 #include "single_instance.h"
 #include "test_support.h"
+#include "window_player.h"
 #include "window_test_support.h"
 
 #include <QDBusArgument>
@@ -26,9 +27,9 @@
 #include <filesystem>
 #include <fstream>
 
-using kelvari::app::kMprisName;
-using kelvari::app::kMprisPath;
-using kelvari::app::MprisService;
+using kelvari::desktop::kMprisName;
+using kelvari::desktop::kMprisPath;
+using kelvari::desktop::MprisService;
 using kelvari::test::entry;
 using kelvari::test::fixture;
 using kelvari::test::q;
@@ -71,7 +72,8 @@ protected:
         ASSERT_TRUE(bus_.ok());
         make_window(lines);
         player_bus_ = bus_.connect("player");
-        mpris_ = std::make_unique<MprisService>(*form_, player_bus_);
+        player_ = std::make_unique<kelvari::app::WindowPlayer>(*form_);
+        mpris_ = std::make_unique<MprisService>(*player_, player_bus_);
         ASSERT_TRUE(mpris_->serving());
         client_ = bus_.connect("client");
         ASSERT_TRUE(client_.connect(kMprisName, kMprisPath, kProperties, "PropertiesChanged",
@@ -106,6 +108,7 @@ protected:
     kelvari::test::PrivateBus bus_;
     QDBusConnection player_bus_{QString()};
     QDBusConnection client_{QString()};
+    std::unique_ptr<kelvari::app::WindowPlayer> player_;
     std::unique_ptr<MprisService> mpris_;
     Listener listener_;
 };
@@ -426,8 +429,9 @@ TEST_F(Desktop, FilesHandedOverDuringAnAddWaitForIt) {
 
 TEST_F(Desktop, ASecondStartHandsItsFilesOverAndEnds) {
     start({entry(fixture("tone10.wav"), "00:10")});
-    kelvari::app::ApplicationService instance;
-    ASSERT_EQ(kelvari::app::ClaimInstance(player_bus_, instance), kelvari::app::Instance::First);
+    kelvari::desktop::ApplicationService instance;
+    ASSERT_EQ(kelvari::desktop::ClaimInstance(player_bus_, instance),
+              kelvari::desktop::Instance::First);
     kelvari::app::AttachWindow(instance, *form_);
 
     const auto second_start = [&](const QStringList& args) {

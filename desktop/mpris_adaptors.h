@@ -8,7 +8,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QStringList>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -105,4 +105,4 @@ private:
     MprisService* service_;
 };
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

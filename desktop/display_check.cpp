@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 namespace {
 
 QtMessageHandler previous_handler = nullptr;
@@ -82,4 +82,4 @@ DisplayCheck::~DisplayCheck() {
     }
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 // `args` are the command line's arguments after the program's name (and
 // after Qt has taken its own options), in the file system's bytes. Each
@@ -16,4 +16,4 @@ QStringList PathsFromArguments(const QList<QByteArray>& args, const QString& cur
 // The folder the program was started in, its bytes kept.
 QString CurrentFolder();
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -1,8 +1,6 @@
 #include "mpris.h"
 
-#include "audio_library.h"
 #include "lossless_text.h"
-#include "main_window.h"
 #include "mpris_adaptors.h"
 #include "single_instance.h"
 
@@ -13,14 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 namespace {
 
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-double seconds_of(HSTREAM song, QWORD bytes) {
-    return BASS_ChannelBytes2Seconds(song, bytes);
-}
 
 qint64 microseconds(double seconds) {
     return qint64(std::llround(seconds * 1e6));
@@ -28,82 +22,76 @@ qint64 microseconds(double seconds) {
 
 } // namespace
 
-MprisService::MprisService(TForm1& form, QDBusConnection bus) : form_(form), bus_(std::move(bus)) {
+MprisService::MprisService(MediaPlayer& player, QDBusConnection bus)
+    : player_(player), bus_(std::move(bus)) {
     new MprisRootAdaptor(this);
-    player_ = new MprisPlayerAdaptor(this);
+    player_adaptor_ = new MprisPlayerAdaptor(this);
     told_ = state();
-    form_.state_listener = [this] { announce(); };
+    player_.listen([this] { announce(); });
     serving_ = bus_.registerObject(kMprisPath, this, QDBusConnection::ExportAdaptors) &&
                bus_.registerService(kMprisName);
 }
 
 MprisService::~MprisService() {
-    form_.state_listener = nullptr;
+    player_.listen(nullptr);
     if (serving_) bus_.unregisterService(kMprisName);
     bus_.unregisterObject(kMprisPath);
 }
 
 void MprisService::Raise() {
-    RaiseWindow(form_, {});
+    player_.raise();
 }
 
 void MprisService::Quit() {
     // After the answer has gone out.
-    QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+    QTimer::singleShot(0, this, [this] { player_.quit(); });
 }
 
 void MprisService::PlayPause() {
-    form_.runGuarded([this] { form_.TogglePlayback(); });
+    player_.playPause();
 }
 
 void MprisService::Play() {
-    if (playbackStatus() != QLatin1StringView("Playing"))
-        form_.runGuarded([this] { form_.KivButton1Click(); });
+    if (playbackStatus() != QLatin1StringView("Playing")) player_.play();
 }
 
 void MprisService::Pause() {
-    if (playbackStatus() == QLatin1StringView("Playing"))
-        form_.runGuarded([this] { form_.KivButton2Click(); });
+    if (playbackStatus() == QLatin1StringView("Playing")) player_.pause();
 }
 
 void MprisService::Stop() {
-    if (form_.song == 0) return;
+    if (player_.track() == 0) return;
     // The window has no stop: the player pauses and goes back to the start,
     // so that Play begins the track again.
-    stopped_ = form_.song;
+    stopped_ = player_.track();
     Pause();
-    form_.runGuarded([this] { form_.SeekToSeconds(0); });
+    player_.seekTo(0);
 }
 
 void MprisService::Next() {
-    form_.runGuarded([this] { form_.KivButton4Click(); });
+    player_.next();
 }
 
 void MprisService::Previous() {
-    form_.runGuarded([this] { form_.KivButton3Click(); });
+    player_.previous();
 }
 
 void MprisService::Seek(qint64 offset_us) {
-    form_.settleJoin(); // the offset counts from the track heard now
+    player_.settle(); // the offset counts from the track heard now
     if (!canSeek()) return;
-    const HSTREAM song = form_.song;
-    const double length = seconds_of(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
-    double target =
-        seconds_of(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE)) + double(offset_us) / 1e6;
+    double target = player_.position() + double(offset_us) / 1e6;
     // Past the end goes on to the next track, as a skip would.
-    if (target > length) return Next();
+    if (target > player_.length()) return Next();
     if (target < 0) target = 0;
-    form_.runGuarded([this, target] { form_.SeekToSeconds(target); });
+    player_.seekTo(target);
 }
 
 void MprisService::SetPosition(const QDBusObjectPath& track, qint64 position_us) {
-    form_.settleJoin(); // the track named must be the one heard now
+    player_.settle(); // the track named must be the one heard now
     // A position meant for another track, or outside this one, is ignored.
     if (!canSeek() || track != trackId() || position_us < 0) return;
-    const HSTREAM song = form_.song;
-    if (position_us > microseconds(seconds_of(song, BASS_ChannelGetLength(song, BASS_POS_BYTE))))
-        return;
-    form_.runGuarded([this, position_us] { form_.SeekToSeconds(double(position_us) / 1e6); });
+    if (position_us > microseconds(player_.length())) return;
+    player_.seekTo(double(position_us) / 1e6);
 }
 
 void MprisService::OpenUri(const QString& uri, const QDBusMessage& call) {
@@ -121,37 +109,42 @@ void MprisService::OpenUri(const QString& uri, const QDBusMessage& call) {
     call.setDelayedReply(true);
     QTimer::singleShot(0, this, [this, path, call, invalid] {
         bool answered = false;
-        const auto answer = [&](const TForm1::AddResult* result, const QString& error) {
+        const auto answer = [&](MediaPlayer::Opened opened, const QString& error) {
             answered = true;
-            if (!result)
-                bus_.send(
-                    call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
-                                          QStringLiteral("The file could not be added: ") + error));
-            else if (result->abandoned)
-                bus_.send(call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
-                                                QStringLiteral("The player is closing")));
-            else if (result->first < 0)
+            const QString failed = QStringLiteral("org.freedesktop.DBus.Error.Failed");
+            switch (opened) {
+            case MediaPlayer::Opened::Failed:
+                bus_.send(call.createErrorReply(
+                    failed, QStringLiteral("The file could not be added: ") + error));
+                break;
+            case MediaPlayer::Opened::Closing:
+                bus_.send(call.createErrorReply(failed, QStringLiteral("The player is closing")));
+                break;
+            case MediaPlayer::Opened::NotPlayable:
                 bus_.send(call.createErrorReply(
                     invalid, QStringLiteral("Not an audio file Kelvari can play: ") + path));
-            else
+                break;
+            case MediaPlayer::Opened::Playing:
                 bus_.send(call.createReply());
+                break;
+            }
         };
-        form_.runGuarded([&] { form_.OpenFiles({path}, false, answer); });
+        player_.open(path, answer);
         // Handed over to wait for the playlist or an add under way: taken.
         if (!answered) bus_.send(call.createReply());
     });
 }
 
 QString MprisService::playbackStatus() const {
-    if (form_.song == 0) return QStringLiteral("Stopped");
-    if (BASS_ChannelIsActive(form_.song) == BASS_ACTIVE_PLAYING) return QStringLiteral("Playing");
-    return form_.song == stopped_ ? QStringLiteral("Stopped") : QStringLiteral("Paused");
+    if (player_.track() == 0) return QStringLiteral("Stopped");
+    if (player_.playing()) return QStringLiteral("Playing");
+    return player_.track() == stopped_ ? QStringLiteral("Stopped") : QStringLiteral("Paused");
 }
 
 QString MprisService::loopStatus() const {
     // Repeat one wins over repeat all when a track ends, so it is what shows.
-    if (form_.CheckBox1->isChecked()) return QStringLiteral("Track");
-    if (form_.CheckBox3->isChecked()) return QStringLiteral("Playlist");
+    if (player_.repeatOne()) return QStringLiteral("Track");
+    if (player_.repeatAll()) return QStringLiteral("Playlist");
     return QStringLiteral("None");
 }
 
@@ -159,51 +152,46 @@ void MprisService::setLoopStatus(const QString& status) {
     const bool track = status == QLatin1StringView("Track");
     const bool playlist = status == QLatin1StringView("Playlist");
     if (!track && !playlist && status != QLatin1StringView("None")) return;
-    form_.CheckBox1->setChecked(track);
-    form_.CheckBox3->setChecked(playlist);
+    player_.setRepeat(track, playlist);
 }
 
 bool MprisService::shuffle() const {
-    return form_.CheckBox2->isChecked();
+    return player_.shuffle();
 }
 
 void MprisService::setShuffle(bool on) {
-    form_.CheckBox2->setChecked(on);
+    player_.setShuffle(on);
 }
 
 double MprisService::volume() const {
-    return form_.volume() / 100.0;
+    return player_.volume() / 100.0;
 }
 
 void MprisService::setVolume(double volume) {
     if (std::isnan(volume)) return;
-    const int percent = int(std::lround(std::clamp(volume, 0.0, 1.0) * 100));
-    form_.runGuarded([this, percent] { form_.setVolume(percent); });
+    player_.setVolume(int(std::lround(std::clamp(volume, 0.0, 1.0) * 100)));
 }
 
 QDBusObjectPath MprisService::trackId() const {
-    if (form_.song == 0)
+    if (player_.track() == 0)
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
     return QDBusObjectPath(kAppObjectPath + QStringLiteral("/Track/") +
-                           QString::number(form_.tracks_opened));
+                           QString::number(player_.track()));
 }
 
 QVariantMap MprisService::metadata() const {
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
-    const HSTREAM song = form_.song;
-    if (song == 0) return m;
-    m.insert(QStringLiteral("xesam:url"),
-             QString::fromLatin1(playlist::FileUri(form_.sone_namepath)));
-    m.insert(QStringLiteral("mpris:length"),
-             microseconds(seconds_of(song, BASS_ChannelGetLength(song, BASS_POS_BYTE))));
+    if (player_.track() == 0) return m;
+    const QString path = player_.trackPath();
+    m.insert(QStringLiteral("xesam:url"), QString::fromLatin1(playlist::FileUri(path)));
+    m.insert(QStringLiteral("mpris:length"), microseconds(player_.length()));
     // The tags, once read for this track; the file's name stands for a missing title.
-    const TForm1::NowTags& now = form_.nowTags();
-    const bool tagged = now.track == form_.tracks_opened;
-    const desktop::TrackTags none;
-    const desktop::TrackTags& tags = tagged ? now.tags : none;
+    const bool tagged = player_.tagsTrack() == player_.track();
+    const TrackTags none;
+    const TrackTags& tags = tagged ? player_.tags() : none;
     m.insert(QStringLiteral("xesam:title"),
-             tags.title.isEmpty() ? QFileInfo(form_.sone_namepath).completeBaseName() : tags.title);
+             tags.title.isEmpty() ? QFileInfo(path).completeBaseName() : tags.title);
     const auto text = [&](const char* key, const QString& value) {
         if (!value.isEmpty()) m.insert(QString::fromLatin1(key), value);
     };
@@ -215,36 +203,34 @@ QVariantMap MprisService::metadata() const {
     list("xesam:albumArtist", tags.album_artist);
     list("xesam:genre", tags.genre);
     if (tags.track_number > 0) m.insert(QStringLiteral("xesam:trackNumber"), tags.track_number);
-    if (tagged && !now.cover_path.isEmpty())
+    if (tagged && !player_.coverPath().isEmpty())
         m.insert(QStringLiteral("mpris:artUrl"),
-                 QString::fromLatin1(playlist::FileUri(now.cover_path)));
+                 QString::fromLatin1(playlist::FileUri(player_.coverPath())));
     return m;
 }
 
 qint64 MprisService::position() const {
-    const HSTREAM song = form_.song;
-    if (song == 0) return 0;
-    return microseconds(seconds_of(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE)));
+    return player_.track() == 0 ? 0 : microseconds(player_.position());
 }
 
 bool MprisService::canGoNext() const {
-    return form_.Sone_index < form_.FileList.size() - 1;
+    return player_.canGoNext();
 }
 
 bool MprisService::canGoPrevious() const {
-    return form_.Sone_index > 0;
+    return player_.canGoPrevious();
 }
 
 bool MprisService::canPlay() const {
-    return form_.song != 0 || !form_.FileList.isEmpty();
+    return player_.canPlay();
 }
 
 bool MprisService::canPause() const {
-    return form_.song != 0;
+    return player_.track() != 0;
 }
 
 bool MprisService::canSeek() const {
-    return form_.song != 0;
+    return player_.track() != 0;
 }
 
 MprisService::State MprisService::state() const {
@@ -257,17 +243,16 @@ MprisService::State MprisService::state() const {
     s.play = canPlay();
     s.pause = canPause();
     s.seek = canSeek();
-    s.has_track = form_.song != 0;
-    s.track = form_.tracks_opened;
-    s.tags = form_.nowTags().track;
-    s.seeks = form_.seeks;
-    s.volume = form_.volume();
+    s.has_track = player_.track() != 0;
+    s.track = player_.track();
+    s.tags = player_.tagsTrack();
+    s.seeks = player_.seeks();
+    s.volume = player_.volume();
     return s;
 }
 
 void MprisService::announce() {
-    if (form_.song != stopped_ || BASS_ChannelIsActive(form_.song) == BASS_ACTIVE_PLAYING)
-        stopped_ = 0;
+    if (player_.track() != stopped_ || player_.playing()) stopped_ = 0;
     const State now = state();
     if (now == told_) return;
     QVariantMap changed;
@@ -294,7 +279,7 @@ void MprisService::announce() {
         signal << kPlayerInterface << changed << QStringList();
         bus_.send(signal);
     }
-    if (serving_ && seeked) emit player_->Seeked(position());
+    if (serving_ && seeked) emit player_adaptor_->Seeked(position());
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -1,10 +1,12 @@
 // The player as an MPRIS 2 media player on the session bus
 // ("org.mpris.MediaPlayer2.kelvari"), so that the keyboard's media keys and
-// the desktop's player applets drive it. Every command goes through the
-// window's own handlers, and every change the window makes (its buttons, the
-// end of a track, a seek on the bar, the check boxes) is announced, so the
-// window and the desktop never disagree.
+// the desktop's player applets drive it. Every command goes to the player,
+// and every change the player makes (its buttons, the end of a track, a seek
+// on the bar, the check boxes, the tags once read) is announced, so the
+// player and the desktop never disagree.
 #pragma once
+
+#include "media_player.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,11 +15,8 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <cstdint>
+namespace kelvari::desktop {
 
-namespace kelvari::app {
-
-class TForm1;
 class MprisPlayerAdaptor;
 
 inline const QString kMprisName = QStringLiteral("org.mpris.MediaPlayer2.kelvari");
@@ -27,9 +26,9 @@ class MprisService : public QObject {
     Q_OBJECT
 
 public:
-    // Serves `form` on `bus`: the objects first, then the name, so nobody
+    // Serves `player` on `bus`: the objects first, then the name, so nobody
     // who sees the name finds nothing behind it.
-    MprisService(TForm1& form, QDBusConnection bus);
+    MprisService(MediaPlayer& player, QDBusConnection bus);
     ~MprisService() override;
     // The name is ours.
     bool serving() const { return serving_; }
@@ -82,12 +81,12 @@ private:
     void announce();
     QDBusObjectPath trackId() const;
 
-    TForm1& form_;
+    MediaPlayer& player_;
     QDBusConnection bus_;
     bool serving_ = false;
-    MprisPlayerAdaptor* player_ = nullptr; // a child of this object
-    std::uint32_t stopped_ = 0;            // the stream Stop paused at its start, until it plays
+    MprisPlayerAdaptor* player_adaptor_ = nullptr; // a child of this object
+    int stopped_ = 0; // the track Stop paused at its start, until it plays
     State told_;
 };
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

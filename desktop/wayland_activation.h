@@ -9,11 +9,11 @@
 
 class QWindow;
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 // Asks the compositor to activate `window` with `token`. False when this is
 // not a Wayland session, the window has no surface yet, or the compositor does
 // not offer activation.
 bool ActivateWithToken(QWindow* window, const QString& token);
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 inline const QString kNoDisplay =
     QStringLiteral("Kelvari needs a desktop session: no display found");
@@ -29,4 +29,4 @@ public:
 // installed.
 QString NoDisplayMessage(const QString& wayland_display, bool wayland_plugin);
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 inline const QString kAppId = QStringLiteral("io.github.kelvari.Kelvari");
 // The running player's own object, where a second start hands over its files.
@@ -18,4 +18,4 @@ inline QStringList AudioMimeTypes() {
     return QString::fromLatin1(KELVARI_MIME_TYPES).split(u',', Qt::SkipEmptyParts);
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

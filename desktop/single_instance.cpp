@@ -2,7 +2,6 @@
 
 #include "desktop_identity.h"
 #include "lossless_text.h"
-#include "main_window.h"
 #include "wayland_activation.h"
 
 #include <QDBusAbstractAdaptor>
@@ -14,7 +13,7 @@
 
 #include <utility>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 namespace {
 
 const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
@@ -90,14 +89,6 @@ void ApplicationService::open(const QStringList& paths) {
     QTimer::singleShot(0, this, [this, paths] { open_(paths); });
 }
 
-void AttachWindow(ApplicationService& service, TForm1& window) {
-    service.attach(
-        [&window](const QStringList& paths) {
-            window.runGuarded([&] { window.OpenFiles(paths); });
-        },
-        [&window](const QString& token) { RaiseWindow(window, token); });
-}
-
 Instance ClaimInstance(QDBusConnection bus, ApplicationService& service) {
     if (!bus.isConnected()) return Instance::Alone;
     new ApplicationAdaptor(&service);
@@ -137,6 +128,6 @@ QString HandOver(QDBusConnection bus, const QStringList& paths) {
     return {};
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop
 
 #include "single_instance.moc"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 namespace {
 
 struct Found {
@@ -74,4 +74,4 @@ bool ActivateWithToken(QWindow* window, const QString& token) {
     return true;
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

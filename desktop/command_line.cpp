@@ -7,7 +7,7 @@
 #include <climits>
 #include <unistd.h>
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 QStringList PathsFromArguments(const QList<QByteArray>& args, const QString& current_dir) {
     QStringList paths;
@@ -34,4 +34,4 @@ QString CurrentFolder() {
     return playlist::DecodeFileName(QByteArray(buffer));
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop

@@ -16,7 +16,7 @@
 
 class QWidget;
 
-namespace kelvari::app {
+namespace kelvari::desktop {
 
 // Brings `window` forward, out of the task bar if it was minimised.
 // `activation_token` is the desktop's permission to take the focus, when the
@@ -48,11 +48,6 @@ private:
     QString waiting_token_;
 };
 
-class TForm1;
-// Hands what `service` receives to the window: files are opened as from the
-// command line, and the window is raised.
-void AttachWindow(ApplicationService& service, TForm1& window);
-
 enum class Instance {
     First,  // this start serves the session
     Second, // another player serves it: hand over and end
@@ -66,4 +61,4 @@ Instance ClaimInstance(QDBusConnection bus, ApplicationService& service);
 // window when there are none; empty on success, else what went wrong.
 QString HandOver(QDBusConnection bus, const QStringList& paths);
 
-} // namespace kelvari::app
+} // namespace kelvari::desktop
