@@ -69,7 +69,7 @@ TForm1::Measuring TForm1::waitForMeasuring(MeasureJob& job) {
     if (!quit_here) return Measuring::Interrupted;
     quit_here = false;
     progress = std::make_unique<QProgressDialog>(QStringLiteral("正在加入音乐文件…"),
-                                                 QStringLiteral("取消"), 0, 0, this);
+                                                 QStringLiteral("取消"), 0, 0, picture()->window());
     progress->setWindowTitle(kAppTitle);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
@@ -102,7 +102,8 @@ void TForm1::whenNotAdding(std::function<void()> handler) {
 void TForm1::Button5Click() {
     BASS_StreamFree(temp);
     temp = 0;
-    const QStringList chosen = seams_.dialog->openFiles(this, kAudioFilters);
+    // Over the picture while it is full screen, where the person looks.
+    const QStringList chosen = seams_.dialog->openFiles(picture()->window(), kAudioFilters);
     if (chosen.isEmpty()) return;
     ReportAdd(AddFiles(chosen, false));
 }

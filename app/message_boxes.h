@@ -33,6 +33,10 @@ public:
     void errorReport(const QString& text) override;
 
 private:
+    // The owner, or its window of its own that is active (the picture full
+    // screen), so that the box shows above what the person is looking at.
+    QWidget* shownOver() const;
+
     QWidget* owner_;
 };
 
