@@ -18,8 +18,12 @@ VisualSurface* TForm1::picture() const {
 
 void TForm1::enterFullScreen() {
     if (fullScreen()) return;
-    // The screen the window is on.
-    if (QScreen* on = screen()) FullScreen->setGeometry(on->geometry());
+    // The screen the window is on (the place is what X11 goes by, the
+    // screen what Wayland goes by).
+    if (QScreen* on = screen()) {
+        FullScreen->setScreen(on);
+        FullScreen->setGeometry(on->geometry());
+    }
     FullScreen->setWindowTitle(windowTitle());
     FullScreen->forget();
     FullScreen->showFullScreen();
