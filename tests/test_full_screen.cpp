@@ -230,3 +230,31 @@ TEST_F(FullScreen, ClosingTheWindowEndsFullScreenToo) {
 }
 
 } // namespace
+
+namespace {
+
+class FullScreenEmpty : public kelvari::test::WindowTest {};
+
+// From the empty state: no list, no track. Full screen shows black, the keys
+// do nothing harmful, and the way back works.
+TEST_F(FullScreenEmpty, AnEmptyPlayerGoesFullScreenAndBack) {
+    make_window({});
+    form_->show();
+    ASSERT_TRUE(wait_for([&] { return QApplication::activeWindow() == form_.get(); }));
+    QTest::mouseDClick(form_->PaintBox2, Qt::LeftButton, {}, QPoint(256, 256));
+    ASSERT_TRUE(form_->fullScreen());
+    ASSERT_TRUE(wait_for([&] { return QApplication::activeWindow() == form_->FullScreen; }));
+    for (const auto& [k, modifiers] : {std::pair{Qt::Key_Space, Qt::KeyboardModifiers()},
+                                       {Qt::Key_PageDown, Qt::ControlModifier},
+                                       {Qt::Key_Right, Qt::ControlModifier},
+                                       {Qt::Key_Minus, Qt::KeyboardModifiers()}})
+        QTest::keyClick(form_->FullScreen, k, modifiers);
+    EXPECT_EQ(form_->song, 0u);
+    const QImage shown = form_->FullScreen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF, 0u);
+    QTest::keyClick(form_->FullScreen, Qt::Key_Escape);
+    EXPECT_FALSE(form_->fullScreen());
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+} // namespace
