@@ -15,6 +15,7 @@ TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move
 }
 
 TForm1::~TForm1() {
+    FullScreen->hide(); // while the window that handles its events is whole
     FormDestroy();
 }
 
