@@ -9,8 +9,8 @@
 #
 # Prints the installation prefix. It is built once and kept in
 # CACHE_DIR/ffmpeg/<version>-<configuration's hash>: later calls (another
-# build tree beside it, a later set-up) print the prefix at once. Needs a
-# deb-src entry for Debian's archive (setup.sh adds it) and dpkg-dev.
+# build tree beside it, a later set-up) print the prefix at once
+# (tools/own_build.sh, shared with build_sdl.sh).
 set -euo pipefail
 cache="${1:?usage: build_ffmpeg.sh CACHE_DIR}"
 
@@ -48,39 +48,13 @@ options=(
   --enable-parser="$(join "${parsers[@]}")"
 )
 
-# The version whose headers and behaviour the rest of the system has.
-version=$(dpkg-query -W -f='${source:Version}' libavcodec-dev 2>/dev/null || true)
-[ -n "$version" ] || { echo "libavcodec-dev is not installed: its version picks the source" >&2; exit 1; }
-hash=$( { printf '%s\n' "${options[@]}"; uname -m; } | sha256sum | cut -c1-12)
-prefix="$cache/ffmpeg/$(echo "$version" | tr ':+~' '___')-$hash"
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-work="$prefix.work"
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-started=$(date +%s)
-(
-  cd "$work"
-  echo "FFmpeg $version: fetching Debian's source package" >&2
-  apt-get source --download-only "ffmpeg=$version" >&2
-  dpkg-source --no-check -x ./*.dsc src >&2 # Debian's own patches applied
-  cd src
-  echo "FFmpeg $version: configuring the audio-only build" >&2
-  ./configure --prefix="$prefix" "${options[@]}" > "$work/configure.log" 2>&1 ||
-    { tail -20 "$work/configure.log" >&2; exit 1; }
-  # A name this version does not know is a mistake in the lists above.
-  if grep -q "did not match anything" "$work/configure.log"; then
-    grep "did not match anything" "$work/configure.log" >&2
-    exit 1
+# A name this version does not know is a mistake in the lists above.
+check_configure() {
+  if grep -q "did not match anything" "$1"; then
+    grep "did not match anything" "$1" >&2
+    return 1
   fi
-  echo "FFmpeg $version: building" >&2
-  make -j"$(nproc)" > "$work/make.log" 2>&1 || { tail -30 "$work/make.log" >&2; exit 1; }
-  make install > /dev/null
-)
-touch "$prefix/.complete"
-echo "FFmpeg $version: built in $(( $(date +%s) - started )) s into $prefix" >&2
-echo "$prefix"
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/own_build.sh"
+own_build "$cache" FFmpeg libavcodec-dev ffmpeg ffmpeg "${options[@]}"
