@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kelvari::desktop {
@@ -38,10 +39,12 @@ std::optional<QString> FromGb18030(const QByteArray& bytes) {
     return QString::fromUtf8(out.data(), qsizetype(to - out.data()));
 }
 
-bool IsUtf8(const QByteArray& bytes) {
+// `bytes` as UTF-8; nothing when they are not that.
+std::optional<QString> FromUtf8(const QByteArray& bytes) {
     QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    [[maybe_unused]] const QString text = decode(bytes);
-    return !decode.hasError();
+    QString text = decode(bytes);
+    if (decode.hasError()) return std::nullopt;
+    return text;
 }
 
 // Latin-1 text whose every non-ASCII character stands in a pair of them:
@@ -67,12 +70,13 @@ QString Tag(const AVDictionary* dict, const char* key) {
 } // namespace
 
 QString TagText(const QByteArray& bytes) {
-    if (!IsUtf8(bytes)) {
+    std::optional<QString> utf8 = FromUtf8(bytes);
+    if (!utf8) {
         if (PairedHighBytes(bytes))
             if (auto gb = FromGb18030(bytes)) return *gb;
         return QString::fromLatin1(bytes);
     }
-    QString text = QString::fromUtf8(bytes);
+    QString text = std::move(*utf8);
     bool latin1 = true;
     for (const QChar c : text)
         latin1 = latin1 && c.unicode() <= 0xFF;
