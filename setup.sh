@@ -13,7 +13,7 @@ set -euo pipefail
 
 # Every Debian package the project needs, to build, test and benchmark.
 PACKAGES=(
-  build-essential cmake pkg-config git clang-format
+  build-essential cmake pkg-config git clang-format zlib1g-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev dpkg-dev nasm
   libsdl2-dev libfftw3-dev
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
@@ -25,20 +25,31 @@ PACKAGES=(
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build_dir="${KELVARI_BUILD_DIR:-$here/build}"
 
-# The player builds its own FFmpeg from Debian's source package of the
-# installed version (tools/build_ffmpeg.sh): the machine's own archives, as
-# source entries, beside its package entries.
+# The player builds its own FFmpeg and SDL from Debian's source packages
+# (tools/build_ffmpeg.sh): source entries for Debian's own archives only,
+# those whose releases apt knows as Debian's, checked with Debian's keyring.
+# Third-party archives are left alone.
 SOURCES=/etc/apt/sources.list.d/kelvari-src.sources
+KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
 source_entries() {
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
-  elif [ -f /etc/apt/sources.list ]; then
-    # One-line entries, as deb822 stanzas.
-    awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) ++i; if ($2 ~ /^\[/) ++i;
-           comps = ""; for (c = i + 2; c <= NF; ++c) comps = comps " " $c;
-           printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:%s\n\n", $i, $(i + 1), comps }' \
-      /etc/apt/sources.list
-  fi
+  apt-cache policy | awk -v keyring="$KEYRING" '
+    $1 ~ /^[0-9]+$/ && $2 ~ /^[a-z+]+:\/\// { uri = $2; split($3, sc, "/"); suite = sc[1]; comp = sc[2]; next }
+    $1 == "release" && uri != "" {
+      key = uri " " suite
+      if ($2 ~ /(^|,)o=Debian(,|$)/) {
+        if (!(key in comps)) { order[n++] = key; comps[key] = comp }
+        else if (index(" " comps[key] " ", " " comp " ") == 0) comps[key] = comps[key] " " comp
+      }
+      uri = ""
+    }
+    END {
+      for (i = 0; i < n; ++i) {
+        split(order[i], us, " ")
+        printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n", us[1], us[2], comps[order[i]]
+        if (keyring != "") printf "Signed-By: %s\n", keyring
+        printf "\n"
+      }
+    }'
 }
 
 install_missing() {
@@ -49,6 +60,9 @@ install_missing() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   if ! apt-cache showsrc ffmpeg 2>/dev/null | grep -q '^Version:'; then
+    # A machine that never updated knows no archive yet.
+    apt-cache policy | grep -q 'o=Debian' || $sudo apt-get update -qq
+    [ -f "$KEYRING" ] || KEYRING=""
     echo "Adding Debian's source packages to apt's sources ($SOURCES)"
     source_entries | $sudo tee "$SOURCES" > /dev/null
     update=yes

@@ -109,7 +109,6 @@ void TForm1::Button5Click() {
 }
 
 TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders) {
-    const QStringList before = FileList;
     AddResult result;
 
     // The engine gets each path in the file system's encoding, and the line
@@ -136,9 +135,16 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
         whenNotAdding(std::move(handler));
 
     settleJoin(); // the numbers below are those of the track heard now
+    // What the file holds now, to go back to if the save fails: taken after
+    // the measuring, whose event loop may have let a late check of the
+    // list's files change the list meanwhile.
+    const QStringList before = FileList;
     // A cancelled add keeps the files measured before it, each one whole.
+    // The count is read once: a file that finishes after it is not added,
+    // and everything added has been checked for duplicates.
+    const int done = job.done();
     QSet<QString> measured;
-    for (int i = 0; i < job.done(); ++i)
+    for (int i = 0; i < done; ++i)
         measured.insert(job.result(i).line);
     // Which of them the playlist already holds, kept-aside ones included: one
     // pass over the list, where comparing each new line with the whole list
@@ -156,7 +162,7 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     for (const auto& kept : kept_aside.entries())
         look(kept.line);
     QString first_line;
-    for (int i = 0; i < job.done(); ++i) {
+    for (int i = 0; i < done; ++i) {
         const QString& line = job.result(i).line;
         if (line.isEmpty()) {
             ++result.failures;

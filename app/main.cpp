@@ -2,8 +2,8 @@
 // desktop session.
 #include "command_line.h"
 #include "desktop_identity.h"
-#include "detachable_thread.h"
 #include "display_check.h"
+#include "end_of_program.h"
 #include "kelvari_application.h"
 #include "main_window.h"
 #include "message_boxes.h"
@@ -78,26 +78,29 @@ int main(int argc, char** argv) {
         boxes.plain(kPlaylistInUse);
         return 1;
     }
-    QtFileDialog dialog;
-    DesktopFileManager file_manager;
-    TForm1 Form1(
-        {&boxes, BASS_GetVersion, kelvari::playlist::PlaylistPath, &dialog, &file_manager});
-    boxes.setOwner(&Form1);
-    QApplication::setWindowIcon(Form1.windowIcon());
-    WindowPlayer player(Form1);
-    std::optional<MprisService> mpris;
-    if (bus.isConnected()) mpris.emplace(player, bus);
-    AttachWindow(instance, Form1);
-    Form1.OpenFiles(files); // waits until the playlist has been read
-    Form1.show();
-    const int status = app.exec();
-    mpris.reset();
-    Form1.dropPreparation(); // a next track still opening is let go now
-    // A file being measured or opened whose read never returned (a network mount that
-    // hung) holds a thread that nothing can wake; the program ends without
-    // waiting for it. Every playlist change was saved when it was made.
-    if (DetachableThread::stillRunning() > 0) {
-        Form1.FormDestroy();
+    int status = 0;
+    {
+        QtFileDialog dialog;
+        DesktopFileManager file_manager;
+        TForm1 Form1(
+            {&boxes, BASS_GetVersion, kelvari::playlist::PlaylistPath, &dialog, &file_manager});
+        boxes.setOwner(&Form1);
+        QApplication::setWindowIcon(Form1.windowIcon());
+        WindowPlayer player(Form1);
+        std::optional<MprisService> mpris;
+        if (bus.isConnected()) mpris.emplace(player, bus);
+        AttachWindow(instance, Form1);
+        Form1.OpenFiles(files); // waits until the playlist has been read
+        Form1.show();
+        status = app.exec();
+        mpris.reset();
+        boxes.setOwner(nullptr);
+    } // the window goes: its jobs are let go, and the audio library ends every stream
+    // A file being measured, opened or played whose read never returned (a
+    // network mount that hung) holds a thread that nothing can wake; the
+    // program ends without waiting for it. Every playlist change was saved
+    // when it was made.
+    if (kelvari::backstage::ThreadsStillOut(std::chrono::milliseconds(300)) > 0) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -8,6 +8,7 @@
 #include "full_screen_picture.h"
 #include "kept_aside.h"
 #include "kiv_button.h"
+#include "measure_files.h"
 #include "message_boxes.h"
 #include "open_job.h"
 #include "playlist_file.h"
@@ -42,7 +43,14 @@
 
 namespace kelvari::app {
 
-class MeasureJob;
+using backstage::kScenes;
+using backstage::MeasureJob;
+using backstage::OpenJob;
+using backstage::PlayerSettings;
+using backstage::PresenceCheck;
+using backstage::ReachableOnScreens;
+using backstage::SettingsFile;
+using backstage::TagJob;
 
 // What the window says when the sound device has gone and no other opened.
 inline const QString kNoSoundDevice =

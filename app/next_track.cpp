@@ -6,7 +6,6 @@
 // the end of a track.
 #include "main_window.h"
 
-#include "file_presence.h"
 #include "lossless_text.h"
 #include "open_job.h"
 #include "playlist_line.h"
@@ -36,7 +35,7 @@ void TForm1::prepareNextTrack(double seconds_left) {
     if (prepared_.decided) {
         if (!prepared_.job || !prepared_.job->finished()) return;
         const HSTREAM opened = prepared_.job->take();
-        prepared_.job.reset();
+        prepared_.job.reset();   // its thread has ended: the stream is ours alone
         if (opened == 0) return; // broken or gone: the end advances as it always has
         if (!BASS_ChannelSetNext(song, opened)) return (void)BASS_StreamFree(opened);
         prepared_.stream = opened;
@@ -46,8 +45,11 @@ void TForm1::prepareNextTrack(double seconds_left) {
 
     prepared_.after = song;
     prepared_.decided = true;
-    // The rule as at the end, shuffle's draw included, with the files' presence
-    // for a check: whether the file decodes is the opening's to find out.
+    // The rule as at the end, shuffle's draw included. Nothing here asks the
+    // disk (a share that stopped answering would hold the window): whether
+    // the file is there and decodes is the opening's to find out, off the
+    // window's thread, and a file that does not open is passed over at the
+    // end as it always was.
     QElapsedTimer spent;
     spent.start();
     playback::AdvanceSearch search(Sone_index);
@@ -57,9 +59,8 @@ void TForm1::prepareNextTrack(double seconds_left) {
     const auto next = playback::ChooseNext(
         search, int(FileList.size()), options,
         [&](int k) {
-            if (!playlist::ParseEntry(FileList[k], entry)) return playback::EntryCheck::NotAnEntry;
-            return playlist::FileExists(entry.path) ? playback::EntryCheck::Playable
-                                                    : playback::EntryCheck::Unusable;
+            return playlist::ParseEntry(FileList[k], entry) ? playback::EntryCheck::Playable
+                                                            : playback::EntryCheck::NotAnEntry;
         },
         [&] { return spent.elapsed() >= kChooseBudgetMs; });
     if (next.kind != playback::Advance::Play) return;
@@ -76,8 +77,11 @@ void TForm1::dropPreparation() {
 }
 
 void TForm1::settleJoin() {
+    // Taken up once it plays, or once it has even been heard to its end (a
+    // track shorter than the time the window took to look).
     if (prepared_.stream != 0 && prepared_.after == song &&
-        BASS_ChannelIsActive(prepared_.stream) == BASS_ACTIVE_PLAYING)
+        (BASS_ChannelIsActive(prepared_.stream) == BASS_ACTIVE_PLAYING ||
+         BASS_ChannelHasEnded(prepared_.stream)))
         adoptPrepared();
 }
 
@@ -90,6 +94,12 @@ void TForm1::adoptPrepared() {
     // the playing track, its row selected; it is already playing.
     BASS_StreamFree(song);
     startStream(index, entry, stream, true, false);
+    // A track that was heard to its end before it was taken up reported its
+    // end to nobody: it is reported now, as the engine would have.
+    if (BASS_ChannelHasEnded(stream))
+        QMetaObject::invokeMethod(
+            this, [this, stream] { runGuarded([this, stream] { TrackEnded(stream); }); },
+            Qt::QueuedConnection);
 }
 
 } // namespace kelvari::app

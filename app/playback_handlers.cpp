@@ -161,10 +161,12 @@ void TForm1::TrackEnded(HSTREAM channel) {
     // Every registration reports, and a report may arrive after another track
     // was opened: only the first report of the stream still playing counts.
     if (channel == 0 || channel != song) return;
-    // The next track was made ready: it has taken over without a gap, or, if
-    // it was queued too late for that, starts now.
+    // The next track was made ready: it has taken over without a gap (and
+    // may even have ended already), or, if it was queued too late for that,
+    // starts now.
     if (prepared_.stream != 0 && prepared_.after == song) {
-        if (BASS_ChannelIsActive(prepared_.stream) != BASS_ACTIVE_PLAYING)
+        if (BASS_ChannelIsActive(prepared_.stream) != BASS_ACTIVE_PLAYING &&
+            !BASS_ChannelHasEnded(prepared_.stream))
             BASS_ChannelPlay(prepared_.stream, 0);
         return adoptPrepared();
     }

@@ -72,6 +72,8 @@ void TForm1::checkFiles(std::chrono::milliseconds wait) {
     }
     PresenceCheck::Answer answer = takeCheck();
     if (!answer.change.changed()) return;
+    // The playing track's number follows its entry, as when the answer comes late.
+    Sone_index = int(answer.change.follow(Sone_index));
     FileList = std::move(answer.lines);
     kept_aside = std::move(answer.kept);
 }

@@ -25,17 +25,18 @@ void TForm1::readTags() {
 }
 
 void TForm1::tagsRead() {
-    if (tag_job_ && tag_job_->finished()) {
-        const TagJob::Result& read = tag_job_->result();
-        // Only the track still playing is announced; a later one has its own job.
-        if (tag_job_track_ == tracks_opened)
-            now_tags_ = {tag_job_track_, read.tags, read.cover_path};
-        tips_.insert(tag_job_->path(), desktop::TagsToolTip(read.tags));
-        tag_job_.reset();
+    if (tag_job_) {
+        if (const auto read = tag_job_->take()) {
+            // Only the track still playing is announced; a later one has its own job.
+            if (tag_job_track_ == tracks_opened)
+                now_tags_ = {tag_job_track_, read->tags, read->cover_path};
+            tips_.insert(tag_job_->path(), desktop::TagsToolTip(read->tags));
+            tag_job_.reset();
+        }
     }
-    if (tip_job_ && tip_job_->finished()) {
+    if (const auto read = tip_job_ ? tip_job_->take() : std::nullopt) {
         const QString path = tip_job_->path();
-        tips_.insert(path, desktop::TagsToolTip(tip_job_->result().tags));
+        tips_.insert(path, desktop::TagsToolTip(read->tags));
         tip_job_.reset();
         // Shown if the pointer still rests on that row.
         QWidget* view = FileGrid->viewport();

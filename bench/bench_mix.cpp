@@ -1,6 +1,6 @@
 // What the device callback spends on a block of 2048 frames (46 ms of sound):
-// the ReplayGain level applied while a stream's frames are added to the mix,
-// the volume applied to the mix, each as % of one core while playing; and a
+// the level (ReplayGain × volume) applied while a stream's frames are added
+// to the mix, the mix clamped once for the output, each as % of one core; and a
 // block in which one track ends and the next starts (a gapless join) against
 // an ordinary block. Budgets: volume and gain together at most 0.05 % of a
 // core; a join no dearer than an ordinary block.
@@ -36,12 +36,12 @@ std::vector<Sample> tone() {
     return v;
 }
 
-// A stream's frames added to the mix at the level of its ReplayGain mode (1:
-// off, or a file without values; otherwise a multiplication a sample).
+// A stream's frames added to the mix at its level, ReplayGain × volume (1:
+// off and full volume; otherwise a multiplication a sample).
 void BM_AddToMix(benchmark::State& state) {
     const float gain = float(state.range(0)) / 100;
     const std::vector<Sample> from = tone();
-    std::vector<Sample> mix(kBlockSamples);
+    std::vector<kelvari::audio::MixSample> mix(kBlockSamples);
     for (auto _ : state) {
         std::fill(mix.begin(), mix.end(), 0);
         kelvari::audio::AddSamples(mix.data(), from.data(), kBlockSamples, gain);
@@ -51,24 +51,24 @@ void BM_AddToMix(benchmark::State& state) {
 }
 BENCHMARK(BM_AddToMix)->Arg(100)->Arg(63);
 
-// The volume applied to the whole mix (100 %: nothing to do).
-void BM_Volume(benchmark::State& state) {
-    const float gain = float(state.range(0)) / 100;
-    const std::vector<Sample> from = tone();
+// The mix clamped once to the output's 16 bits.
+void BM_ClampToOutput(benchmark::State& state) {
+    std::vector<kelvari::audio::MixSample> mix(kBlockSamples);
+    for (int i = 0; i < kBlockSamples; ++i)
+        mix[std::size_t(i)] = 3 * (i % 40000 - 20000);
     std::vector<Sample> block(kBlockSamples);
     for (auto _ : state) {
-        std::copy(from.begin(), from.end(), block.begin());
-        kelvari::audio::ScaleSamples(block.data(), kBlockSamples, gain);
+        kelvari::audio::ClampToOutput(mix.data(), block.data(), kBlockSamples);
         benchmark::DoNotOptimize(block.data());
     }
     state.counters["core_%"] = percent_of_a_core();
 }
-BENCHMARK(BM_Volume)->Arg(100)->Arg(42);
+BENCHMARK(BM_ClampToOutput);
 
-std::unique_ptr<Stream> stream_of(const std::string& path, HSTREAM handle) {
+std::shared_ptr<Stream> stream_of(const std::string& path, HSTREAM handle) {
     auto decoder = kelvari::audio::Decoder::open(path);
     if (!decoder) throw std::runtime_error("cannot open " + path);
-    return std::make_unique<Stream>(handle, std::move(decoder));
+    return std::make_shared<Stream>(handle, std::move(decoder));
 }
 
 // One block rendered from real streams, as the engine renders it: with
@@ -78,11 +78,12 @@ void BM_RenderBlock(benchmark::State& state) {
     const bool join = state.range(0) == 1;
     const std::string first = kelvari::bench::make_track("join_a.wav", 1.0, "-c:a pcm_s16le");
     const std::string second = kelvari::bench::make_track("join_b.wav", 2.0, "-c:a pcm_s16le");
-    std::vector<Sample> mix(kBlockSamples), scratch(kBlockSamples);
-    const auto mode = kelvari::audio::ReplayGainMode::Off;
+    std::vector<kelvari::audio::MixSample> mix(kBlockSamples);
+    std::vector<Sample> scratch(kBlockSamples);
+    const kelvari::audio::MixLevel mode;
     for (auto _ : state) {
-        auto a = std::shared_ptr<Stream>(stream_of(first, 45));
-        auto b = std::shared_ptr<Stream>(stream_of(second, 46));
+        auto a = stream_of(first, 45);
+        auto b = stream_of(second, 46);
         a->set_follower(b);
         b->prepare();
         a->play();
@@ -104,6 +105,8 @@ void BM_RenderBlock(benchmark::State& state) {
             r.join->start_joined(mix.data(), scratch.data(), kBlockFrames, r.join_offset,
                                  Stream::Clock::now(), 4096, mode, true);
         const auto t1 = std::chrono::steady_clock::now();
+        a->retire(); // their decoder threads end
+        b->retire();
         if (join != (r.join != nullptr)) {
             state.SkipWithError("the join did not fall in the block expected");
             break;

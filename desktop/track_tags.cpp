@@ -1,6 +1,7 @@
 #include "track_tags.h"
 
-#include "ffmpeg_ptr.h"
+#include "decoder.h"
+#include "lossless_text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -47,19 +48,36 @@ std::optional<QString> FromUtf8(const QByteArray& bytes) {
     return text;
 }
 
-// Latin-1 text whose every non-ASCII character stands in a pair of them:
-// the shape of a legacy two-byte Chinese text read as Latin-1 ("Motörhead"
-// and "Café" are not of it).
-bool PairedHighBytes(const QByteArray& latin1) {
-    bool any = false;
-    for (qsizetype i = 0; i < latin1.size(); ++i) {
-        if (static_cast<unsigned char>(latin1[i]) < 0x80) continue;
-        if (i + 1 >= latin1.size() || static_cast<unsigned char>(latin1[i + 1]) < 0x80)
+// Bytes shaped like legacy Chinese text (GB2312, GBK, GB18030) rather than
+// Latin-1: every byte from 0x80 up opens a character of GBK's two-byte form
+// (a lead 0x81..0xFE, then 0x40..0xFE but 0x7F) or of GB18030's four-byte form
+// (lead, digit, lead, digit), and at least one character could not be Latin-1
+// letters: both its bytes are from 0x80 up, its lead is one of Latin-1's
+// control codes (0x80..0x9F), or it has four bytes. "Motörhead" pairs "ö" with
+// an "r", "Café" ends on its "é": both stay Latin-1.
+bool LegacyChineseShape(const QByteArray& bytes) {
+    const auto at = [&](qsizetype i) {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
+    const auto lead = [](unsigned b) { return b >= 0x81 && b <= 0xFE; };
+    const auto digit = [](unsigned b) { return b >= 0x30 && b <= 0x39; };
+    bool telling = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned b = at(i);
+        if (b < 0x80) continue;
+        if (!lead(b)) return false;
+        const unsigned second = at(i + 1);
+        if (digit(second) && lead(at(i + 2)) && digit(at(i + 3))) {
+            telling = true;
+            i += 3;
+        } else if (second >= 0x40 && second <= 0xFE && second != 0x7F) {
+            telling = telling || second >= 0x80 || b <= 0x9F;
+            i += 1;
+        } else {
             return false;
-        any = true;
-        ++i;
+        }
     }
-    return any;
+    return telling;
 }
 
 QString Tag(const AVDictionary* dict, const char* key) {
@@ -72,7 +90,7 @@ QString Tag(const AVDictionary* dict, const char* key) {
 QString TagText(const QByteArray& bytes) {
     std::optional<QString> utf8 = FromUtf8(bytes);
     if (!utf8) {
-        if (PairedHighBytes(bytes))
+        if (LegacyChineseShape(bytes))
             if (auto gb = FromGb18030(bytes)) return *gb;
         return QString::fromLatin1(bytes);
     }
@@ -82,7 +100,7 @@ QString TagText(const QByteArray& bytes) {
         latin1 = latin1 && c.unicode() <= 0xFF;
     if (latin1) {
         const QByteArray raw = text.toLatin1();
-        if (PairedHighBytes(raw))
+        if (LegacyChineseShape(raw))
             if (auto gb = FromGb18030(raw)) return *gb;
     }
     return text;
@@ -90,10 +108,13 @@ QString TagText(const QByteArray& bytes) {
 
 TrackTags ReadTrackTags(const QString& path) {
     TrackTags tags;
-    const QByteArray name = QFile::encodeName(path);
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, name.constData(), nullptr, nullptr) < 0) return tags;
-    const audio::FormatContextPtr format(opened);
+    // Opened as the player opens it to play: the path's bytes as the playlist
+    // keeps them (a name that is not UTF-8 included), a regular file only (a
+    // FIFO would never answer), as a file and never as a URL, and given up
+    // on when its headers run past the byte budget or the storage stalls.
+    const auto decoder = audio::Decoder::open(playlist::EncodeFileName(path).toStdString());
+    if (!decoder) return tags;
+    const AVFormatContext* format = &decoder->format();
     // The container's own tags first; Ogg and FLAC-in-Ogg keep theirs on the stream.
     std::vector<const AVDictionary*> dicts{format->metadata};
     for (unsigned i = 0; i < format->nb_streams; ++i)

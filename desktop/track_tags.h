@@ -21,11 +21,13 @@ struct TrackTags {
 // Reads the file's headers: never on the window's thread.
 TrackTags ReadTrackTags(const QString& path);
 
-// A tag's bytes as text: UTF-8 as it is. Legacy Chinese tags (GB2312, GBK,
-// GB18030) are decoded as GB18030 when that decodes them cleanly and each
-// of their non-ASCII bytes stands in a pair of such bytes; anything else is
-// kept as it is, one character per byte. The pairing keeps Latin-1 tags
-// Latin-1: "Motörhead" would decode cleanly as GBK too, as "Mot鰎head". ID3's
+// A tag's bytes as text: UTF-8 as it is. Legacy Chinese tags (GB2312, GBK
+// with its traditional characters, GB18030) are decoded as GB18030 when that
+// decodes them cleanly and their bytes have its shape (every non-ASCII byte
+// opens a two- or four-byte character, and some character could not be
+// Latin-1 letters); anything else is kept as it is, one character per byte.
+// The shape keeps Latin-1 tags Latin-1: "Motörhead" would decode cleanly as
+// GBK too, as "Mot鰎head". ID3's
 // Latin-1 texts reach us from FFmpeg either as their bytes (ID3v1) or turned
 // into UTF-8 one byte per character (ID3v2): both are looked at so.
 QString TagText(const QByteArray& bytes);

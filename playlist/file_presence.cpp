@@ -5,10 +5,30 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvari::playlist {
+namespace {
+
+// A folder with nothing in it: what the mount point of a drive that is not
+// mounted looks like.
+bool EmptyFolder(const char* folder) {
+    DIR* dir = ::opendir(folder);
+    if (!dir) return false;
+    bool empty = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        empty = false;
+        break;
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+} // namespace
 
 bool FileExists(const QString& path) {
     // stat() follows links, as the check must.
@@ -26,7 +46,7 @@ FilePresence LookUpFile(const QString& path) {
     const QByteArray folder = EncodeFileName(QFileInfo(path).path());
     struct stat dir {};
     if (::stat(folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
-        ::access(folder.constData(), R_OK | X_OK) != 0)
+        ::access(folder.constData(), R_OK | X_OK) != 0 || EmptyFolder(folder.constData()))
         return FilePresence::Unreachable;
     return FilePresence::Gone;
 }

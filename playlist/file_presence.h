@@ -10,8 +10,10 @@ namespace kelvari::playlist {
 
 enum class FilePresence {
     Present,     // the file is there (links followed)
-    Gone,        // its folder is there and readable, the file is not: it was deleted or renamed
-    Unreachable, // its folder is missing or cannot be read: it may come back
+    Gone,        // its folder is there, readable and not empty, the file is not: it was
+                 // deleted or renamed
+    Unreachable, // its folder is missing, cannot be read or is empty (the mount point of
+                 // a drive not mounted): it may come back
 };
 
 // A file is at `path` (links followed).

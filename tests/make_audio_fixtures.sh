@@ -90,8 +90,8 @@ rm gapless_whole.wav gap1_48k.wav
 ff -f lavfi -i "$(tone 200 330)" -ac 2 -ar 44100 -c:a libmp3lame -b:a 32k long200.mp3
 
 # Tagged tracks (1 s): ID3v2 with a cover, the same cover in MP4, Vorbis
-# comments, an old ID3v1 tag in GB18030, a Vorbis comment in GBK bytes (not
-# UTF-8), and a Latin-1 ID3v1 tag that must stay Latin-1.
+# comments, old ID3v1 tags in GB18030 and GBK, a Vorbis comment in GBK bytes
+# (not UTF-8), and a Latin-1 ID3v1 tag that must stay Latin-1.
 tag=(-metadata title="Song Title" -metadata artist="Some Artist" -metadata album="An Album"
      -metadata album_artist="Album People" -metadata track="3/12" -metadata genre="Jazz")
 ff -f lavfi -i color=c=red:s=8x8 -frames:v 1 cover.png
@@ -113,6 +113,10 @@ gb() { printf '%s' "$1" | iconv -f UTF-8 -t GB18030; }
 { cat untagged.mp3; id3v1 "$(gb 月亮代表我的心)" "$(gb 邓丽君)" "$(gb 精选)"; } > tagged_id3v1_gb.mp3
 { cat untagged.mp3; id3v1 "$(printf 'Caf\xe9')" "$(printf 'Mot\xf6rhead')" "Ace"; } > tagged_id3v1_latin1.mp3
 ff -f lavfi -i "$(tone 1 440)" -c:a libvorbis -metadata title="$(gb 甜蜜蜜)" tagged_vorbis_gbk.ogg
+# Traditional characters in GBK bytes, whose second bytes may be ASCII letters.
+{ cat untagged.mp3; id3v1 "$(gb 張學友)" "$(gb 劉德華)" "$(gb 鄧麗君)"; } > tagged_id3v1_gbk.mp3
+# A tagged file whose name is not UTF-8: "歌.ogg" with the name in GBK bytes.
+cp tagged_vorbis.ogg "$(printf '\xb8\xe8.ogg')"
 
 # Damaged files.
 : > empty.mp3

@@ -246,6 +246,8 @@ TEST_F(Desktop, EachTracksTagsReachTheDesktop) {
         {"tagged_id3v1_gb.mp3", "月亮代表我的心", "邓丽君", "精选", "", "", 5, false,
          "邓丽君 — 月亮代表我的心 (精选)"},
         {"tagged_vorbis_gbk.ogg", "甜蜜蜜", "", "", "", "", 0, false, "甜蜜蜜"},
+        {"tagged_id3v1_gbk.mp3", "張學友", "劉德華", "鄧麗君", "", "", 5, false,
+         "劉德華 — 張學友 (鄧麗君)"},
         {"tagged_id3v1_latin1.mp3", "Caf\u00e9", "Mot\u00f6rhead", "Ace", "", "", 5, false,
          "Mot\u00f6rhead — Caf\u00e9 (Ace)"},
         // No tags: the file's name for the title, no tooltip.
@@ -293,6 +295,18 @@ TEST_F(Desktop, EachTracksTagsReachTheDesktop) {
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_TRUE(picture.readAll().startsWith("\x89PNG"));
     EXPECT_EQ(QDir(q(dir_.file("covers"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Desktop, TheTagsOfAFileWhoseNameIsNotUtf8AreRead) {
+    // "歌.ogg" with its name in GBK bytes, as the playlist keeps such a name.
+    const QString path =
+        kelvari::playlist::DecodeFileName(QByteArray::fromStdString(fixture("\xb8\xe8.ogg")));
+    start({kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(path),
+                                               QStringLiteral("00:01"), path)});
+    ASSERT_NE(form_->song, 0u);
+    ASSERT_TRUE(wait_for([&] { return text(metadata().value("xesam:title")) == "歌名"; }));
+    EXPECT_EQ(text(metadata().value("xesam:artist")), QStringLiteral("歌手"));
+    EXPECT_EQ(form_->rowToolTip(0), QStringLiteral("歌手 — 歌名 (专辑)"));
 }
 
 TEST_F(Desktop, TheWindowsOwnChangesAreAnnounced) {

@@ -1,6 +1,6 @@
 // The six playlist buttons on the real window and engine (SDL's dummy output),
 // with the file dialog, message boxes and file manager replaced.
-#include "detachable_thread.h"
+#include "background_job.h"
 #include "longest_wait.h"
 #include "lossless_text.h"
 #include "main_window.h"
@@ -131,7 +131,7 @@ TEST_F(Editing, AnAddStuckInAReadKeepsTheWindowAnsweringAndIsCancelledAtOnce) {
     auto* progress = form_->findChild<QProgressDialog*>();
     EXPECT_TRUE(!progress || !progress->isVisible());
     hung.release(); // the measuring thread ends by itself
-    EXPECT_TRUE(wait_for([] { return kelvari::app::DetachableThread::stillRunning() == 0; }));
+    EXPECT_TRUE(wait_for([] { return kelvari::backstage::JobsStillOut() == 0; }));
 }
 
 TEST_F(Editing, ABigAddIntoABigListKeepsTheWindowAnswering) {
@@ -411,7 +411,7 @@ QStringList grid_names(const TForm1& form) {
 // mount that stopped answering would; it says "gone" for the paths in `gone`.
 class HeldLookUp {
 public:
-    kelvari::app::PresenceCheck::Presence presence() {
+    kelvari::backstage::PresenceCheck::Presence presence() {
         return [s = state_](const QString& path) {
             ++s->asked;
             std::unique_lock lock(s->mutex);
@@ -503,7 +503,7 @@ TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
     form_.reset();
     EXPECT_LT(clock.elapsed(), 10000);
     look_up.let_go({});
-    EXPECT_TRUE(wait_for([] { return kelvari::app::DetachableThread::stillRunning() == 0; }));
+    EXPECT_TRUE(wait_for([] { return kelvari::backstage::JobsStillOut() == 0; }));
 }
 
 QStringList names_of(const QStringList& lines) {

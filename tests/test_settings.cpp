@@ -14,7 +14,7 @@
 #include <fstream>
 #include <optional>
 
-using kelvari::app::PlayerSettings;
+using kelvari::backstage::PlayerSettings;
 using kelvari::app::ReachableOnScreens;
 
 namespace {

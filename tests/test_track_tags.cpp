@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
+using kelvari::desktop::ReadTrackTags;
 using kelvari::desktop::StoreCover;
 using kelvari::desktop::TagsToolTip;
 using kelvari::desktop::TagText;
@@ -28,16 +31,37 @@ TEST(TrackTags, WhatEachTagsBytesReadAs) {
         {"\xb5\xcb\xc0\xf6\xbe\xfd", QStringLiteral("邓丽君")},
         // The same bytes as ID3's Latin-1 reader hands them over, as UTF-8.
         {QString::fromLatin1("\xb5\xcb\xc0\xf6\xbe\xfd").toUtf8(), QStringLiteral("邓丽君")},
+        // GBK's traditional characters, whose second bytes start at 0x40:
+        // 張學友 ("W" inside), 劉德華 (ends on "A"), as bytes and as UTF-8.
+        {"\x8f\x88\x8c\x57\xd3\xd1", QStringLiteral("張學友")},
+        {"\x84\xa2\xb5\xc2\xc8\x41", QStringLiteral("劉德華")},
+        {QString::fromLatin1("\x8f\x88\x8c\x57\xd3\xd1").toUtf8(), QStringLiteral("張學友")},
+        {QString::fromLatin1("\x84\xa2\xb5\xc2\xc8\x41").toUtf8(), QStringLiteral("劉德華")},
+        {"\xe0\x87\xfb\x90\xbe\xfd", QStringLiteral("鄧麗君")},
+        // GB18030's four-byte form: 𠀀 and Mongolian ᠠ, beside two-byte text.
+        {"\x95\x32\x82\x36", QStringLiteral("𠀀")},
+        {"\xd6\xdc\x81\x34\xd6\x30", QStringLiteral("周ᠠ")},
         // Latin-1 that is not of that shape stays Latin-1, as bytes or as UTF-8.
         {"Mot\xf6rhead", QString::fromLatin1("Mot\xf6rhead")},
         {QString::fromLatin1("Mot\xf6rhead").toUtf8(), QString::fromLatin1("Mot\xf6rhead")},
         {QString::fromLatin1("Caf\xe9").toUtf8(), QString::fromLatin1("Caf\xe9")},
+        {"\xc9t\xe9 \xe0 Paris", QString::fromLatin1("\xc9t\xe9 \xe0 Paris")},
+        {"Sigur R\xf3s", QString::fromLatin1("Sigur R\xf3s")},
         // Neither UTF-8 nor GB18030: kept byte for byte.
         {"ab\xff\xff", QString::fromLatin1("ab\xff\xff")},
         {"", QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TagText(c.bytes), c.text) << c.bytes.toHex().constData();
+}
+
+TEST(TrackTags, AFifoOrAFolderIsNotWaitedFor) {
+    // Opening a FIFO for reading would wait for a writer for ever.
+    kelvari::test::TempDir dir;
+    const std::string fifo = dir.file("pipe.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadTrackTags(QString::fromStdString(fifo)), TrackTags());
+    EXPECT_EQ(ReadTrackTags(QString::fromStdString(dir.file(""))), TrackTags());
 }
 
 TEST(TrackTags, TheToolTipLeavesOutWhatIsMissing) {

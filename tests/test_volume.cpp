@@ -18,8 +18,8 @@
 #include <fstream>
 #include <utility>
 
-using kelvari::app::PlayerSettings;
-using kelvari::app::SettingsFile;
+using kelvari::backstage::PlayerSettings;
+using kelvari::backstage::SettingsFile;
 using kelvari::test::wait_for;
 
 namespace {

@@ -60,7 +60,11 @@ BOOL BASS_Free() {
         std::unique_lock lock(engine_lock);
         stopping = std::move(engine);
     }
-    return stopping ? 1 : 0; // `stopping` joins everything here
+    return stopping ? 1 : 0; // `stopping` ends everything here
+}
+
+DWORD BASS_ThreadsLetGo() {
+    return DWORD(kelvari::audio::Stream::decoders_let_go());
 }
 
 BOOL BASS_SetVolume(float volume) {
@@ -119,6 +123,10 @@ BOOL BASS_ChannelPause(DWORD handle) {
 
 DWORD BASS_ChannelIsActive(DWORD handle) {
     return with_stream(handle, BASS_ACTIVE_STOPPED, [](auto& s) { return s.activity(); });
+}
+
+BOOL BASS_ChannelHasEnded(DWORD handle) {
+    return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.ended()); });
 }
 
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {

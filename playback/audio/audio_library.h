@@ -40,8 +40,13 @@ DWORD BASS_GetVersion();
 // 0 when no device can be opened or the engine already runs.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* dsguid);
 
-// Ends every stream, joins every engine thread and closes the device.
+// Ends every stream and closes the device. Waits a moment at most for the
+// decoder threads to end: one held in a read that does not return (storage
+// that stopped answering) is let go, and ends by itself if the read returns.
 BOOL BASS_Free();
+// Decoder threads let go by a free or by BASS_Free that have not ended yet:
+// what the program's end must not wait for.
+DWORD BASS_ThreadsLetGo();
 
 // The output's level, a linear gain from 0 (silent) to 1 (as decoded), applied
 // to what is heard and not to what BASS_ChannelGetData captures. Kept across
@@ -65,7 +70,8 @@ DWORD BASS_GetReplayGain();
 // file cannot be decoded or the engine is not running; handles are never below 45.
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 
-// Harmless for 0 or a handle already freed.
+// Harmless for 0 or a handle already freed. Never waits for the stream's
+// decoder thread, which ends by itself once its read returns.
 BOOL BASS_StreamFree(HSTREAM handle);
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
@@ -79,6 +85,9 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
 BOOL BASS_ChannelSetNext(DWORD handle, DWORD next);
 BOOL BASS_ChannelPause(DWORD handle);
 DWORD BASS_ChannelIsActive(DWORD handle);
+// Whether the stream has been heard to its end (BASS_ChannelIsActive says
+// stopped both before it has started and once it has ended).
+BOOL BASS_ChannelHasEnded(DWORD handle);
 
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
 QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);

@@ -34,6 +34,8 @@ public:
     static constexpr std::int64_t kOpenReadBudget = std::int64_t(32) << 20;
     static constexpr std::chrono::seconds kStallLimit{5};
 
+    // The opened container, for what else its headers say (tags, a cover).
+    const AVFormatContext& format() const { return *format_; }
     // Length in output frames, from the container and codec headers.
     std::int64_t header_length_frames() const { return header_length_frames_; }
     // The file's ReplayGain gains and peaks, as far as it has them.

@@ -15,6 +15,8 @@ namespace kelvari::audio {
 namespace {
 
 constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as failures
+// How long the engine's end waits for its decoder threads to end.
+constexpr std::chrono::milliseconds kDecoderGrace{700};
 
 } // namespace
 
@@ -34,6 +36,7 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
     // SDL's period is a 16-bit sample count, so this holds any block it asks for.
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
+    engine->mix_.resize(engine->scratch_.size());
     engine->fixed_delay_frames_ = output_delay_frames;
     {
         std::lock_guard lock(engine->device_mutex_);
@@ -66,7 +69,12 @@ Engine::~Engine() {
         std::lock_guard lock(streams_mutex_);
         streams.swap(streams_);
     }
-    streams.clear(); // joins each decoder thread
+    for (auto& [handle, stream] : streams)
+        stream->retire();
+    streams.clear();
+    // The decoder threads end at once unless a read holds one (storage that
+    // stopped answering): that one is let go, and the program's end knows it.
+    Stream::wait_for_decoders(Stream::Clock::now() + kDecoderGrace);
 }
 
 HSTREAM Engine::open_stream(const std::string& path) {
@@ -152,12 +160,19 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
 }
 
 void Engine::mix(Sample* block, int frames) {
-    std::memset(block, 0, std::size_t(frames) * kBytesPerFrame);
-    if (scratch_.size() < std::size_t(frames) * kChannels) return; // never: see start()
+    const std::size_t samples = std::size_t(frames) * kChannels;
+    if (scratch_.size() < samples || mix_.size() < samples) { // never: see start()
+        std::memset(block, 0, samples * sizeof(Sample));
+        return;
+    }
+    std::fill_n(mix_.data(), samples, 0);
+    MixSample* const mixed = mix_.data();
     const auto now = Stream::Clock::now();
     last_mix_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     bool ended = false;
-    const ReplayGainMode gain_mode = replay_gain_.load(std::memory_order_relaxed);
+    // Each stream's level and the volume are one factor, applied once.
+    const MixLevel level{replay_gain_.load(std::memory_order_relaxed),
+                         volume_.load(std::memory_order_relaxed)};
     {
         std::lock_guard lock(streams_mutex_);
         // Tracks that start in this block right after another's last frame;
@@ -166,23 +181,23 @@ void Engine::mix(Sample* block, int frames) {
         Stream::Rendered joins[kMaxJoins];
         int join_count = 0;
         for (auto& [handle, stream] : streams_) {
-            const auto r = stream->render(block, scratch_.data(), frames, now, delay_frames_,
-                                          gain_mode, join_count < kMaxJoins);
+            const auto r = stream->render(mixed, scratch_.data(), frames, now, delay_frames_, level,
+                                          join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }
         // A track shorter than the rest of the block hands over in turn.
         for (int i = 0; i < join_count; ++i) {
             const auto r =
-                joins[i].join->start_joined(block, scratch_.data(), frames, joins[i].join_offset,
-                                            now, delay_frames_, gain_mode, join_count < kMaxJoins);
+                joins[i].join->start_joined(mixed, scratch_.data(), frames, joins[i].join_offset,
+                                            now, delay_frames_, level, join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }
     }
-    // The level is applied to the mix alone: the streams' rings, which the
-    // pictures are drawn from, keep the samples as decoded.
-    ScaleSamples(block, std::int64_t(frames) * kChannels, volume_.load(std::memory_order_relaxed));
+    // The levels were applied to the mix alone: the streams' rings, which the
+    // pictures are drawn from, keep the samples as decoded. Clipped once, here.
+    ClampToOutput(mixed, block, std::int64_t(samples));
     if (ended) end_signal_.post();
 }
 

@@ -15,7 +15,8 @@
 //    second, and reports the failure once to the streams' device syncs, with
 //    no lock held.
 // Callers never hold `streams_mutex_` across decoding, I/O or joining: a
-// stream leaves the table under the lock and is destroyed after it.
+// stream leaves the table under the lock and is retired after it; its
+// decoder thread is never waited for.
 #pragma once
 
 #include "audio_library.h"
@@ -42,7 +43,9 @@ public:
     // long the device takes to play a block out, when known better than the
     // output's own estimate.
     static std::unique_ptr<Engine> start(std::optional<int> output_delay_frames = {});
-    ~Engine(); // closes the device, ends every stream, joins every thread
+    // Closes the device, ends every stream, joins the engine's own threads;
+    // a decoder thread held by a read is let go after a moment.
+    ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<Output> output_; // guarded by device_mutex_
     std::optional<int> fixed_delay_frames_;
     std::vector<Sample> scratch_;      // the audio thread's, sized when the device opens
+    std::vector<MixSample> mix_;       // likewise: the block being mixed, before its clamp
     std::atomic<int> delay_frames_{0}; // set before a device runs mix()
     // When the device last asked for a block (steady clock, in its own ticks):
     // the last moment it is known to have been playing.

@@ -1,7 +1,8 @@
-// The device callback's sample arithmetic: adding a stream's frames into the
-// block being mixed, at a level or not, and the output's volume. Plain loops
-// over interleaved samples, clipped to 16 bits; a level is applied in fixed
-// point (16 fraction bits), which the compiler turns into vector code.
+// The device callback's sample arithmetic. Streams are added into a mix of
+// 32-bit samples, each at its level (ReplayGain × volume) applied once in
+// fixed point (16 fraction bits), which the compiler turns into vector code;
+// nothing is clipped until the whole mix is handed to the output, where it is
+// clamped to 16 bits once.
 #pragma once
 
 #include "output_format.h"
@@ -11,6 +12,9 @@
 #include <cstdint>
 
 namespace kelvari::audio {
+
+// A sample of the mix: room for a raised stream, and several, without clipping.
+using MixSample = std::int32_t;
 
 // A level as a fixed-point factor; levels are at most 1000 (60 dB).
 inline std::int64_t FixedGain(float gain) {
@@ -22,24 +26,22 @@ inline std::int64_t Scaled(int x, std::int64_t fixed) {
     return (std::int64_t(x) * fixed + 32768) >> 16;
 }
 
-// to[i] += from[i] * gain, for `samples` samples.
-inline void AddSamples(Sample* to, const Sample* from, std::int64_t samples, float gain) {
+// to[i] += from[i] * gain, for `samples` samples, unclipped.
+inline void AddSamples(MixSample* to, const Sample* from, std::int64_t samples, float gain) {
     if (gain == 1.0f) {
         for (std::int64_t i = 0; i < samples; ++i)
-            to[i] = Sample(std::clamp(int(to[i]) + int(from[i]), -32768, 32767));
+            to[i] += from[i];
         return;
     }
     const std::int64_t fixed = FixedGain(gain);
     for (std::int64_t i = 0; i < samples; ++i)
-        to[i] = Sample(std::clamp<std::int64_t>(to[i] + Scaled(from[i], fixed), -32768, 32767));
+        to[i] += MixSample(Scaled(from[i], fixed));
 }
 
-// block[i] *= gain, for `samples` samples (a gain of at most 1: nothing clips).
-inline void ScaleSamples(Sample* block, std::int64_t samples, float gain) {
-    if (gain == 1.0f) return;
-    const std::int64_t fixed = FixedGain(gain);
+// The mix as the output takes it: each sample clamped to 16 bits.
+inline void ClampToOutput(const MixSample* mix, Sample* out, std::int64_t samples) {
     for (std::int64_t i = 0; i < samples; ++i)
-        block[i] = Sample(Scaled(block[i], fixed));
+        out[i] = Sample(std::clamp<MixSample>(mix[i], -32768, 32767));
 }
 
 } // namespace kelvari::audio

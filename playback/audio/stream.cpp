@@ -21,23 +21,49 @@ Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder)
         gains_[int(mode)] = ReplayGainFactor(decoder_->replay_gain(), mode);
 }
 
-Stream::~Stream() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_decoder_.notify_all();
-    if (thread_.joinable()) thread_.join();
+namespace {
+
+// Decoder threads told to stop that have not ended yet.
+std::mutex let_go_mutex;
+std::condition_variable let_go_changed;
+int let_go = 0; // guarded by let_go_mutex
+
+} // namespace
+
+int Stream::decoders_let_go() {
+    std::lock_guard lock(let_go_mutex);
+    return let_go;
+}
+
+bool Stream::wait_for_decoders(Clock::time_point deadline) {
+    std::unique_lock lock(let_go_mutex);
+    return let_go_changed.wait_until(lock, deadline, [] { return let_go == 0; });
+}
+
+void Stream::start_decoder_locked() {
+    if (decoder_started_ || stop_) return;
+    decoder_started_ = true;
+    std::thread([self = shared_from_this()]() mutable {
+        self->decode_loop();
+        // It ends only once stopped, and was counted then. The stream (and
+        // its file) goes with the last holder, which may be this thread.
+        self.reset();
+        {
+            std::lock_guard lock(let_go_mutex);
+            --let_go;
+        }
+        let_go_changed.notify_all();
+    }).detach();
 }
 
 void Stream::prepare() {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread(&Stream::decode_loop, this);
+    start_decoder_locked();
 }
 
 bool Stream::play() {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread(&Stream::decode_loop, this);
+    start_decoder_locked();
     if (state_ == State::Playing) return true;
     // Playing a stream that has ended starts it again from the beginning.
     if (state_ == State::Ended) seek_locked(0);
@@ -52,6 +78,11 @@ bool Stream::pause() {
     // where the ring's reader stands, and resuming continues from exactly there.
     state_ = State::Paused;
     return true;
+}
+
+bool Stream::ended() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Ended;
 }
 
 DWORD Stream::activity() const {
@@ -152,8 +183,8 @@ bool Stream::handed_over() const {
     return handed_over_;
 }
 
-std::int64_t Stream::take_locked(Sample* mix, Sample* scratch, int frames, int offset,
-                                 Clock::time_point now, int delay_frames, ReplayGainMode mode) {
+std::int64_t Stream::take_locked(MixSample* mix, Sample* scratch, int frames, int offset,
+                                 Clock::time_point now, int delay_frames, const MixLevel& level) {
     const auto n = ring_.read(scratch, frames - offset);
     if (n > 0) {
         // These frames are heard after what the device holds before this
@@ -162,7 +193,8 @@ std::int64_t Stream::take_locked(Sample* mix, Sample* scratch, int frames, int o
         unheard_at_anchor_ = delay_frames + offset + n;
         anchored_ = true;
     }
-    AddSamples(mix + std::ptrdiff_t(offset) * kChannels, scratch, n * kChannels, gains_[int(mode)]);
+    AddSamples(mix + std::ptrdiff_t(offset) * kChannels, scratch, n * kChannels,
+               gains_[int(level.mode)] * level.volume);
     if (decoder_waiting_ && ring_.ahead() < kRefillFrames) {
         decoder_waiting_ = false;
         wake_decoder_.notify_one();
@@ -180,27 +212,27 @@ bool Stream::end_heard_locked(int frames, Clock::time_point now) {
     return end_pending_;
 }
 
-Stream::Rendered Stream::render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
-                                int delay_frames, ReplayGainMode mode, bool may_join) {
+Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clock::time_point now,
+                                int delay_frames, const MixLevel& level, bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return {};
-    return render_from_locked(mix, scratch, frames, 0, now, delay_frames, mode, may_join);
+    return render_from_locked(mix, scratch, frames, 0, now, delay_frames, level, may_join);
 }
 
-Stream::Rendered Stream::start_joined(Sample* mix, Sample* scratch, int frames, int offset,
-                                      Clock::time_point now, int delay_frames, ReplayGainMode mode,
-                                      bool may_join) {
+Stream::Rendered Stream::start_joined(MixSample* mix, Sample* scratch, int frames, int offset,
+                                      Clock::time_point now, int delay_frames,
+                                      const MixLevel& level, bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Stopped) return {};
     state_ = State::Playing;
-    return render_from_locked(mix, scratch, frames, offset, now, delay_frames, mode, may_join);
+    return render_from_locked(mix, scratch, frames, offset, now, delay_frames, level, may_join);
 }
 
-Stream::Rendered Stream::render_from_locked(Sample* mix, Sample* scratch, int frames, int offset,
+Stream::Rendered Stream::render_from_locked(MixSample* mix, Sample* scratch, int frames, int offset,
                                             Clock::time_point now, int delay_frames,
-                                            ReplayGainMode mode, bool may_join) {
+                                            const MixLevel& level, bool may_join) {
     Rendered r;
-    const auto n = take_locked(mix, scratch, frames, offset, now, delay_frames, mode);
+    const auto n = take_locked(mix, scratch, frames, offset, now, delay_frames, level);
     if (may_join && decoded_end_ && ring_.ahead() == 0 && follower_ && !handed_over_) {
         // The last frame has just been handed over: the next track starts
         // right after it, in this very block.
@@ -213,9 +245,18 @@ Stream::Rendered Stream::render_from_locked(Sample* mix, Sample* scratch, int fr
 }
 
 void Stream::retire() {
-    std::lock_guard lock(mutex_);
-    retired_ = true;
-    end_pending_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        retired_ = true;
+        end_pending_ = false;
+        if (stop_) return;
+        stop_ = true;
+        if (decoder_started_) {
+            std::lock_guard count(let_go_mutex);
+            ++let_go;
+        }
+    }
+    wake_decoder_.notify_all();
 }
 
 void Stream::take_end_reports(std::vector<EndReport>& out) {

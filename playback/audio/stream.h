@@ -5,7 +5,11 @@
 //  - the UI thread (any caller of the audio library) plays, pauses, seeks,
 //    reads the position and captures data;
 //  - the stream's decoder thread, started at the first play, decodes about a
-//    second ahead into the ring and sleeps while the ring is full;
+//    second ahead into the ring and sleeps while the ring is full. It holds
+//    the stream itself and is never joined: a stream that is freed tells it
+//    to stop and lets it go, so that nobody waits for a read that does not
+//    return (storage that stopped answering); the thread ends, and the last
+//    holder destroys the stream, when the read comes back;
 //  - the device callback (render) takes frames from the ring and notices the
 //    end; it never blocks on anything but `mutex_`, which every other holder
 //    keeps only for copies and flag changes, never across decoding or I/O;
@@ -24,6 +28,7 @@
 #include "audio_library.h"
 #include "decoder.h"
 #include "frame_ring.h"
+#include "mix_block.h"
 #include "replay_gain.h"
 
 #include <chrono>
@@ -36,6 +41,12 @@
 
 namespace kelvari::audio {
 
+// How loud the streams are mixed: by which ReplayGain value, at which volume.
+struct MixLevel {
+    ReplayGainMode mode = ReplayGainMode::Off;
+    float volume = 1.0f;
+};
+
 struct EndReport {
     SYNCPROC* proc;
     HSYNC sync;
@@ -43,12 +54,12 @@ struct EndReport {
     void* user;
 };
 
-class Stream {
+class Stream : public std::enable_shared_from_this<Stream> {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Made by std::make_shared: its decoder thread holds it.
     Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder);
-    ~Stream(); // stops and joins the decoder thread
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
@@ -61,6 +72,8 @@ public:
     bool play();
     bool pause();
     DWORD activity() const;
+    // Heard to its end (activity() says stopped both before and after).
+    bool ended() const;
     // The frame being heard now.
     std::int64_t position_frames() const;
     // The frame that was being heard at `when`, by the same account.
@@ -91,17 +104,23 @@ public:
     // `delay_frames`: what the device holds before a block handed over now,
     // that is, how long after this call the block's first frame is heard.
     // `may_join`: the caller can start a follower in this block.
-    Rendered render(Sample* mix, Sample* scratch, int frames, Clock::time_point now,
-                    int delay_frames, ReplayGainMode mode, bool may_join);
+    Rendered render(MixSample* mix, Sample* scratch, int frames, Clock::time_point now,
+                    int delay_frames, const MixLevel& level, bool may_join);
     // Device callback, for the follower of a stream that ran out `offset`
     // frames into this block: starts playing, filling the block from there.
     // A follower shorter than the rest of the block hands over to its own.
-    Rendered start_joined(Sample* mix, Sample* scratch, int frames, int offset,
-                          Clock::time_point now, int delay_frames, ReplayGainMode mode,
+    Rendered start_joined(MixSample* mix, Sample* scratch, int frames, int offset,
+                          Clock::time_point now, int delay_frames, const MixLevel& level,
                           bool may_join);
 
-    // The stream has been freed: it reports nothing from now on.
+    // The stream has been freed: it reports nothing from now on, and its
+    // decoder thread stops when it next looks, without anybody waiting.
     void retire();
+
+    // Decoder threads of freed streams that have not ended yet.
+    static int decoders_let_go();
+    // Waits until none is left, until `deadline` at the latest: true when none is.
+    static bool wait_for_decoders(Clock::time_point deadline);
 
     // Report thread: moves the reports of an end heard since the last call.
     void take_end_reports(std::vector<EndReport>& out);
@@ -109,13 +128,15 @@ public:
 private:
     enum class State { Stopped, Playing, Paused, Ended };
 
+    // Starts the decoder thread once. Needs `mutex_`.
+    void start_decoder_locked();
     void decode_loop();
     // Takes up to `frames` frames into `mix` + `offset` frames; anchors the
     // position to them. Returns how many.
-    std::int64_t take_locked(Sample* mix, Sample* scratch, int frames, int offset,
-                             Clock::time_point now, int delay_frames, ReplayGainMode mode);
-    Rendered render_from_locked(Sample* mix, Sample* scratch, int frames, int offset,
-                                Clock::time_point now, int delay_frames, ReplayGainMode mode,
+    std::int64_t take_locked(MixSample* mix, Sample* scratch, int frames, int offset,
+                             Clock::time_point now, int delay_frames, const MixLevel& level);
+    Rendered render_from_locked(MixSample* mix, Sample* scratch, int frames, int offset,
+                                Clock::time_point now, int delay_frames, const MixLevel& level,
                                 bool may_join);
     // After a take: the stream's end, once it has been heard.
     bool end_heard_locked(int frames, Clock::time_point now);
@@ -129,13 +150,13 @@ private:
     const std::int64_t length_frames_;
     float gains_[3];                   // the ReplayGain factor in each mode
     std::unique_ptr<Decoder> decoder_; // the decoder thread's once it runs
-    std::thread thread_;               // UI thread starts and joins it
 
     mutable std::mutex mutex_;
     std::condition_variable wake_decoder_;
     FrameRing ring_;
     State state_ = State::Stopped;
     bool stop_ = false;
+    bool decoder_started_ = false;
     bool decoder_waiting_ = false;  // the decoder thread sleeps on a full ring
     std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
     std::int64_t seek_target_ = 0;

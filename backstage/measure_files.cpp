@@ -9,19 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 
 MeasureJob::MeasureJob(std::vector<std::string> paths, bool expand_folders)
-    : shared_(std::make_shared<Shared>()) {
-    shared_->paths = std::move(paths);
-    shared_->expand_folders = expand_folders;
-    thread_.emplace([shared = shared_] { run(*shared); });
-}
-
-MeasureJob::~MeasureJob() {
-    cancel();
-    thread_.reset(); // joined, or let go while a read holds it
-}
+    : shared_(std::make_shared<Shared>(std::move(paths), expand_folders)), job_([shared = shared_] {
+          run(*shared);
+          return shared->done.load();
+      }) {}
 
 void MeasureJob::run(Shared& s) {
     if (s.expand_folders) s.paths = playlist::ExpandFolders(s.paths, &s.cancel);
@@ -47,7 +41,6 @@ void MeasureJob::run(Shared& s) {
                 playlist::DurationToStr(std::int64_t(std::max(0.0, std::trunc(m.seconds)))), path);
         s.done.store(int(i + 1), std::memory_order_release);
     }
-    s.finished.store(true, std::memory_order_release);
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::backstage

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 namespace {
 
 const QString kVolume = QStringLiteral("Playback/Volume");
@@ -113,4 +113,4 @@ void SettingsFile::savePosition(QPoint top_left) const {
     write(path_, {{kLeft, top_left.x()}, {kTop, top_left.y()}});
 }
 
-} // namespace kelvari::app
+} // namespace kelvari::backstage

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 
 // The pictures as their radio buttons stand, from left to right.
 inline constexpr int kScenes = 6; // "大海", "心之环", "神秘宇宙", "乐动空间", "色彩律动", "随机"
@@ -55,4 +55,4 @@ private:
     QString path_;
 };
 
-} // namespace kelvari::app
+} // namespace kelvari::backstage

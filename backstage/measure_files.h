@@ -15,17 +15,16 @@
 // itself if the read ever returns, and the window never waits for it.
 #pragma once
 
-#include "detachable_thread.h"
+#include "background_job.h"
 
 #include <QString>
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 
 struct Measured {
     bool opened = false; // the audio library could open it
@@ -41,11 +40,8 @@ public:
     // with `expand_folders`, a folder among them stands for the audio files
     // under it.
     explicit MeasureJob(std::vector<std::string> paths, bool expand_folders = false);
-    // Stops after the current file: joins a thread that has finished, and lets
-    // one that is still reading go.
-    ~MeasureJob();
-    MeasureJob(const MeasureJob&) = delete;
-    MeasureJob& operator=(const MeasureJob&) = delete;
+    // Stops after the current file: a thread that is still reading is let go.
+    ~MeasureJob() { cancel(); }
 
     // The files to measure are known.
     bool listed() const { return shared_->listed.load(std::memory_order_acquire); }
@@ -54,7 +50,7 @@ public:
     const std::string& path(int i) const { return shared_->paths[std::size_t(i)]; }
     // Files measured so far; their results are final.
     int done() const { return shared_->done.load(std::memory_order_acquire); }
-    bool finished() const { return shared_->finished.load(std::memory_order_acquire); }
+    bool finished() const { return job_.finished(); }
     // No further file is started; what was measured is kept.
     void cancel() { shared_->cancel.store(true); }
     // The result of file `i`, for i < done().
@@ -67,13 +63,13 @@ private:
         std::vector<Measured> results; // entry i written by the job before `done` passes i
         std::atomic<bool> listed{false};
         std::atomic<int> done{0};
-        std::atomic<bool> finished{false};
         std::atomic<bool> cancel{false};
     };
     static void run(Shared& shared);
 
     std::shared_ptr<Shared> shared_;
-    std::optional<DetachableThread> thread_;
+    // Its result is the count of files done; what they came to is in `shared_`.
+    BackgroundJob<int> job_;
 };
 
-} // namespace kelvari::app
+} // namespace kelvari::backstage

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 namespace {
 
 // The check gives way to the window and the sound when the processor is
@@ -17,9 +17,8 @@ void yield_to_others() {
 } // namespace
 
 PresenceCheck::PresenceCheck(QStringList lines, playlist::KeptAside kept, Presence presence)
-    : shared_(std::make_shared<Shared>()),
-      thread_([shared = shared_, lines = std::move(lines), kept = std::move(kept),
-               presence = std::move(presence)]() mutable {
+    : job_([lines = std::move(lines), kept = std::move(kept),
+            presence = std::move(presence)]() mutable {
           yield_to_others();
           const auto start = std::chrono::steady_clock::now();
           // A list of its own, so that the window's next edit of the list
@@ -37,25 +36,7 @@ PresenceCheck::PresenceCheck(QStringList lines, playlist::KeptAside kept, Presen
               answer.kept = std::move(kept);
           }
           answer.took = std::chrono::steady_clock::now() - start;
-          const std::lock_guard lock(shared->mutex);
-          shared->answer = std::move(answer);
-          shared->finished = true;
-          shared->done.notify_all();
+          return answer;
       }) {}
 
-bool PresenceCheck::waitUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(shared_->mutex);
-    return shared_->done.wait_until(lock, deadline, [&] { return shared_->finished; });
-}
-
-bool PresenceCheck::finished() {
-    const std::lock_guard lock(shared_->mutex);
-    return shared_->finished;
-}
-
-PresenceCheck::Answer PresenceCheck::take() {
-    const std::lock_guard lock(shared_->mutex);
-    return std::exchange(shared_->answer, {});
-}
-
-} // namespace kelvari::app
+} // namespace kelvari::backstage

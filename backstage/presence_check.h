@@ -4,19 +4,16 @@
 // for the answer a moment only, and takes it later when it comes after that.
 #pragma once
 
-#include "detachable_thread.h"
+#include "background_job.h"
 #include "kept_aside.h"
 #include "playlist_view.h"
 
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
 
-namespace kelvari::app {
+namespace kelvari::backstage {
 
 class PresenceCheck {
 public:
@@ -34,26 +31,19 @@ public:
 
     // Starts checking `lines` with the entries `kept` aside put back among them.
     PresenceCheck(QStringList lines, playlist::KeptAside kept, Presence presence);
-    // A check still asking is let go; it ends by itself when its look-up returns.
-    ~PresenceCheck() = default;
-    PresenceCheck(const PresenceCheck&) = delete;
-    PresenceCheck& operator=(const PresenceCheck&) = delete;
+    // A check still asking is let go when the check goes; it ends by itself
+    // when its look-up returns.
 
     // Waits for the answer until `deadline` at the latest: true when it is there.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline);
-    bool finished();
-    // Once finished: the answer, taken once.
-    Answer take();
+    bool waitUntil(std::chrono::steady_clock::time_point deadline) {
+        return job_.waitUntil(deadline);
+    }
+    bool finished() const { return job_.finished(); }
+    // Once finished: the answer, taken once; an empty answer otherwise.
+    Answer take() { return job_.take().value_or(Answer{}); }
 
 private:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        Answer answer;
-    };
-    std::shared_ptr<Shared> shared_;
-    DetachableThread thread_; // last: it starts once the rest is ready
+    BackgroundJob<Answer> job_;
 };
 
-} // namespace kelvari::app
+} // namespace kelvari::backstage
