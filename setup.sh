@@ -19,6 +19,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
   libwayland-dev wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fuse3 libfuse3-dev
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
 )
 

@@ -62,6 +62,11 @@ sox -D -n -r 44100 -c 2 -b 16 short.wav synth 0.5 sine 440 vol 0.5
 square='aevalsrc=if(lt(mod(n\,200)\,100)\,0.25\,-0.25)|if(lt(mod(n\,200)\,100)\,0.25\,-0.25):s=44100:d=1'
 rg() { ff -f lavfi -i "$square" "$@"; }
 rg -c:a flac -metadata REPLAYGAIN_TRACK_GAIN="+12.00 dB" -metadata REPLAYGAIN_TRACK_PEAK=0.5 rg.flac
+# The same tags over a square of 0.9 of full scale: raised 2 times, it goes
+# past full scale unless a lower volume brings it back.
+loud='aevalsrc=if(lt(mod(n\,200)\,100)\,29491/32768\,-29491/32768)|if(lt(mod(n\,200)\,100)\,29491/32768\,-29491/32768):s=44100:d=1'
+ff -f lavfi -i "$loud" -c:a flac -metadata REPLAYGAIN_TRACK_GAIN="+12.00 dB" \
+   -metadata REPLAYGAIN_TRACK_PEAK=0.5 rg_loud.flac
 rg -c:a libmp3lame -metadata REPLAYGAIN_TRACK_GAIN="-3.5 dB" \
    -metadata REPLAYGAIN_ALBUM_GAIN="-5.25 dB" -metadata REPLAYGAIN_ALBUM_PEAK=0.9 rg.mp3
 rg -c:a libvorbis -metadata REPLAYGAIN_TRACK_GAIN="-2 dB" rg.ogg

@@ -2,12 +2,13 @@
 // network share does when its server goes away: it serves SOURCE as
 // MOUNTPOINT/NAME, and every read that reaches past STALL_AT bytes waits,
 // deaf to the reader's signals as a hard-mounted share is, until this
-// program is told to end (SIGTERM): then it fails with an I/O error.
+// program is told to end (SIGTERM): then it fails with an I/O error. With
+// STALL_AT -1, even looking the file up waits so.
 //
 //   stalling_fs SOURCE NAME STALL_AT MOUNTPOINT
 //
 // Runs in the foreground, single-threaded; it prints "stalled" on standard
-// error the first time a read stalls.
+// error the first time it stalls.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <fuse_lowlevel.h>
@@ -25,8 +26,23 @@ static char file_path[4096];
 static off_t stall_at;
 static int source_fd = -1;
 
+// The share has gone: nothing comes back until we are told to end (FUSE's
+// own handler of SIGTERM marks the session, and wakes us).
+static int stall(void) {
+    static int told = 0;
+    if (!told) {
+        told = 1;
+        fprintf(stderr, "stalled\n");
+    }
+    struct fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
+    while (!fuse_session_exited(session))
+        pause();
+    return -EIO;
+}
+
 static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
     (void)fi;
+    if (stall_at < 0 && strcmp(path, file_path) == 0) return stall();
     memset(st, 0, sizeof *st);
     if (strcmp(path, "/") == 0) {
         st->st_mode = S_IFDIR | 0755;
@@ -65,19 +81,7 @@ static int fs_read(const char* path, char* buf, size_t size, off_t offset,
                    struct fuse_file_info* fi) {
     (void)path;
     (void)fi;
-    if (offset + (off_t)size > stall_at) {
-        static int told = 0;
-        if (!told) {
-            told = 1;
-            fprintf(stderr, "stalled\n");
-        }
-        // The share has gone: nothing comes back until we are told to end
-        // (FUSE's own handler of SIGTERM marks the session, and wakes us).
-        struct fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
-        while (!fuse_session_exited(session))
-            pause();
-        return -EIO;
-    }
+    if (offset + (off_t)size > stall_at) return stall();
     const ssize_t n = pread(source_fd, buf, size, offset);
     return n < 0 ? -errno : (int)n;
 }

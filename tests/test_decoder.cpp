@@ -59,9 +59,9 @@ TEST(Decoder, RawAacLengthIsCountedFromFrameHeaders) {
 TEST(Decoder, FormatsNoEncoderMakesAreBuiltIn) {
     for (const char* demuxer : {"ape", "mpc", "mpc8", "tak", "shn", "dsf", "iff", "asf"})
         EXPECT_NE(av_find_input_format(demuxer), nullptr) << demuxer;
-    for (const char* decoder : {"ape", "mpc7", "mpc8", "tak", "shorten", "dsd_lsbf", "dsd_msbf",
-                                "dsd_lsbf_planar", "dsd_msbf_planar", "dst", "wmapro",
-                                "wmalossless", "wmavoice", "als", "mlp", "aac_latm"})
+    for (const char* decoder :
+         {"ape", "mpc7", "mpc8", "tak", "shorten", "dsd_lsbf", "dsd_msbf", "dsd_lsbf_planar",
+          "dsd_msbf_planar", "dst", "wmapro", "wmalossless", "wmavoice", "als", "mlp", "aac_latm"})
         EXPECT_NE(avcodec_find_decoder_by_name(decoder), nullptr) << decoder;
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -78,12 +80,14 @@ TEST_F(Engine, EveryFormatOpensWithItsLengthAndPlays) {
     // Every container and codec the player reads that FFmpeg's programs can
     // write; the others are checked in the decoder's tests.
     for (const char* name :
-         {"tone.mp3", "tone.wav", "tone.aac", "tone.ac3", "tone.wma", "tone.m4a", "tone.ogg",
-          "tone.flac", "tone.mp2", "tone.eac3", "tone.dts", "tone_wmav1.wma", "tone_alac.m4a",
-          "tone.opus", "tone_flac.oga", "tone.spx", "tone.tta", "tone.wv", "tone.aiff",
-          "tone_alac.caf", "tone.au", "tone.w64", "tone.mka", "tone.webm", "tone_truehd.mka",
-          "tone_adpcm_ms.wav", "tone_adpcm_ima.wav", "tone_f32.wav", "tone_s24.wav",
-          "tone_mulaw.wav", "tone_gsm.wav"}) {
+         {"tone.mp3",        "tone.wav",          "tone.aac",           "tone.ac3",
+          "tone.wma",        "tone.m4a",          "tone.ogg",           "tone.flac",
+          "tone.mp2",        "tone.eac3",         "tone.dts",           "tone_wmav1.wma",
+          "tone_alac.m4a",   "tone.opus",         "tone_flac.oga",      "tone.spx",
+          "tone.tta",        "tone.wv",           "tone.aiff",          "tone_alac.caf",
+          "tone.au",         "tone.w64",          "tone.mka",           "tone.webm",
+          "tone_truehd.mka", "tone_adpcm_ms.wav", "tone_adpcm_ima.wav", "tone_f32.wav",
+          "tone_s24.wav",    "tone_mulaw.wav",    "tone_gsm.wav"}) {
         SCOPED_TRACE(name);
         const HSTREAM h = open(fixture(name));
         ASSERT_GE(h, 45u);
@@ -355,6 +359,87 @@ TEST(OutputDelay, PositionAndCaptureLagWhatWasHandedOverByTheDelay) {
     // The captured samples are the ones being heard.
     EXPECT_NEAR(double(kelvari::test::ramp_index(frames[0], frames[1])), double(position), 441);
     engine.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of a file until `limit` of them have been read; then every read
+// waits until released, as storage that stopped answering does, and fails.
+class HangingInput : public kelvari::audio::InputFile {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        std::atomic<int> waiting{0};
+        void release() {
+            {
+                const std::lock_guard lock(mutex);
+                open = true;
+            }
+            changed.notify_all();
+        }
+    };
+    HangingInput(const std::string& path, std::int64_t limit, std::shared_ptr<Gate> gate)
+        : file_(kelvari::audio::InputFile::open(path)), limit_(limit), gate_(std::move(gate)) {}
+    int read(std::uint8_t* buffer, int size) override {
+        if (read_ + size > limit_) {
+            ++gate_->waiting;
+            std::unique_lock lock(gate_->mutex);
+            gate_->changed.wait(lock, [&] { return gate_->open; });
+            return AVERROR(EIO);
+        }
+        const int n = file_->read(buffer, size);
+        if (n > 0) read_ += n;
+        return n;
+    }
+    std::int64_t seek(std::int64_t offset, int whence) override {
+        const std::int64_t at = file_->seek(offset, whence);
+        if (at >= 0 && !(whence & AVSEEK_SIZE)) read_ = at;
+        return at;
+    }
+
+private:
+    std::unique_ptr<kelvari::audio::InputFile> file_;
+    std::int64_t read_ = 0;
+    const std::int64_t limit_;
+    std::shared_ptr<Gate> gate_;
+};
+
+// A stream whose decoder hangs in a read while it plays is freed at once,
+// and the engine ends within a moment all the same: the decoder threads are
+// let go, counted, and end by themselves once their reads return.
+TEST(EngineThreads, NothingWaitsForADecoderStuckInARead) {
+    auto gate = std::make_shared<HangingInput::Gate>();
+    auto engine = kelvari::audio::Engine::start();
+    ASSERT_TRUE(engine);
+    const auto stuck_stream = [&] {
+        const std::string path = fixture("tone10.wav");
+        auto decoder =
+            kelvari::audio::Decoder::open(path, std::make_unique<HangingInput>(path, 400000, gate));
+        EXPECT_TRUE(decoder);
+        const HSTREAM h = engine->add_stream(std::move(decoder));
+        EXPECT_TRUE(engine->find(h)->play());
+        return h;
+    };
+    const HSTREAM first = stuck_stream();
+    ASSERT_TRUE(wait_until([&] { return gate->waiting == 1; }, 10s));
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(engine->free_stream(first));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 50ms);
+    EXPECT_EQ(kelvari::audio::Stream::decoders_let_go(), 1);
+
+    stuck_stream();
+    ASSERT_TRUE(wait_until([&] { return gate->waiting == 2; }, 10s));
+    started = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(kelvari::audio::Stream::decoders_let_go(), 2);
+
+    gate->release();
+    EXPECT_TRUE(kelvari::audio::Stream::wait_for_decoders(std::chrono::steady_clock::now() + 5s));
 }
 
 } // namespace

@@ -147,11 +147,15 @@ TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
     });
     // The same shape at 8192, tagged +12 dB with a peak of 0.5: raised 2 times.
     const auto tagged = fixture("rg.flac");
+    // At 29491 (0.9 of full scale), tagged so too: past full scale once
+    // raised, brought back by the volume before anything is clipped.
+    const auto loud = fixture("rg_loud.flac");
     const struct {
         const std::string* file;
         float volume;
         DWORD replay_gain;
         int captured, heard; // every sample's size
+        int heard_below = 0; // and the negative half's, where it differs (-32768)
     } cases[] = {
         {&square, 1.0f, KELVARI_REPLAYGAIN_OFF, 16000, 16000},
         {&square, 0.125f, KELVARI_REPLAYGAIN_OFF, 16000, 2000},
@@ -161,6 +165,9 @@ TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
         {&tagged, 1.0f, KELVARI_REPLAYGAIN_TRACK, 8192, 16384},
         {&tagged, 1.0f, KELVARI_REPLAYGAIN_ALBUM, 8192, 16384}, // no album values: the track's
         {&tagged, 0.5f, KELVARI_REPLAYGAIN_TRACK, 8192, 8192},
+        {&loud, 0.125f, KELVARI_REPLAYGAIN_OFF, 29491, 3686},
+        {&loud, 0.125f, KELVARI_REPLAYGAIN_TRACK, 29491, 7373},       // twice as loud, unclipped
+        {&loud, 1.0f, KELVARI_REPLAYGAIN_TRACK, 29491, 32767, 32768}, // clipped once, at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.file + " volume " + std::to_string(c.volume) + " mode " +
@@ -186,7 +193,10 @@ TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
         for (std::int16_t v : out)
             sizes.insert(std::abs(v));
         sizes.erase(0); // the silence before and after the sound
-        EXPECT_EQ(sizes, c.heard ? std::set<int>{c.heard} : std::set<int>{});
+        std::set<int> want;
+        if (c.heard) want.insert(c.heard);
+        if (c.heard_below) want.insert(c.heard_below);
+        EXPECT_EQ(sizes, want);
         EXPECT_GE(out.size(), std::size_t(44100 * 2));
     }
     EXPECT_FALSE(BASS_SetVolume(1.5f));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 using kelvari::test::entry;
 using kelvari::test::fixture;
 using kelvari::test::wait_for;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +53,27 @@ Heard judge(const std::vector<std::int16_t>& out) {
         h.longest_quiet = std::max(h.longest_quiet, run);
     }
     return h;
+}
+
+// Frames of sound from the first to the last, less every quiet run longer
+// than a period of the tone (a gap between tracks that did not join).
+std::int64_t sounding(const std::vector<std::int16_t>& out) {
+    constexpr int kQuiet = 300;
+    const std::size_t n = out.size() / 2;
+    std::int64_t frames = 0, run = 0;
+    bool started = false;
+    for (std::size_t f = 0; f < n; ++f) {
+        const bool loud = std::abs(out[2 * f]) >= kQuiet || std::abs(out[2 * f + 1]) >= kQuiet;
+        if (!loud) {
+            ++run;
+            continue;
+        }
+        if (started && run <= kPeriodFrames) frames += run;
+        started = true;
+        run = 0;
+        ++frames;
+    }
+    return frames;
 }
 
 class Gapless : public kelvari::test::WindowTest {
@@ -90,13 +113,14 @@ protected:
         return played;
     }
 
-    Heard heard() {
+    std::vector<std::int16_t> output() {
         std::ifstream f(dir_.file("out.raw"), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(f)), {});
         std::vector<std::int16_t> samples(bytes.size() / 2);
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return judge(samples);
+        return samples;
     }
+    Heard heard() { return judge(output()); }
 
     // A copy of a fixture under another name, so that one piece can stand
     // in the list more than once.
@@ -250,6 +274,30 @@ TEST_F(Gapless, ABrokenNextFileFallsBackToTheAdvanceAtTheEnd) {
     // Both tracks whole; the fall-back's gap lies between them.
     const Heard h = heard();
     EXPECT_GE(h.frames, 2 * kPieceFrames);
+}
+
+// A next track so short that it has been heard to its end before the window
+// looks (the window busy meanwhile) is taken up as ended: it is not played a
+// second time, and the list goes on after it.
+TEST_F(Gapless, AVeryShortNextTrackThatEndedUnseenPlaysOnce) {
+    constexpr std::int64_t kShortFrames = 4410;
+    const auto short_piece = dir_.file("short_piece.wav");
+    kelvari::test::write_wav(short_piece, kShortFrames, [](std::int64_t frame, int) {
+        return std::int16_t(16384 * std::sin(2 * M_PI * double(frame) / kPeriodFrames));
+    });
+    bool ended_unseen = false;
+    const auto played =
+        play_through({fixture("gap0.wav"), short_piece, fixture("gap1.wav")}, {}, [&] {
+            if (form_->preparedIndex() != 1 || form_->preparedStream() == 0) return false;
+            // The window does nothing until the short track has been heard whole.
+            const HSTREAM next = form_->preparedStream();
+            ended_unseen =
+                kelvari::test::wait_until([&] { return BASS_ChannelHasEnded(next) != 0; }, 20s);
+            return true;
+        });
+    ASSERT_TRUE(ended_unseen);
+    EXPECT_EQ(played, (std::vector<std::string>{"gap0.wav", "short_piece.wav", "gap1.wav"}));
+    EXPECT_NEAR(sounding(output()), 2 * kPieceFrames + kShortFrames, 2 * kPeriodFrames);
 }
 
 } // namespace

@@ -219,6 +219,9 @@ TEST(KeptAside, WhereAFileStandsOnDisk) {
     EXPECT_EQ(at("music/gone.mp3"), FilePresence::Gone);
     EXPECT_EQ(at("usb/b.mp3"), FilePresence::Unreachable);         // no such folder
     EXPECT_EQ(at("music/a.mp3/c.mp3"), FilePresence::Unreachable); // a file where a folder was
+    // The mount point of a drive that is not mounted: an empty folder.
+    std::filesystem::create_directories(dir.file("media/usb"));
+    EXPECT_EQ(at("media/usb/b.mp3"), FilePresence::Unreachable);
 
     // A folder its user may not read: looked at as a user without rights
     // (root reads anything, so a child gives them up first).

@@ -168,29 +168,44 @@ TEST_F(Editing, ABigAddIntoABigListKeepsTheWindowAnswering) {
 }
 
 TEST_F(Editing, EntriesOfAnAbsentDriveOutliveEditsAndARestart) {
-    std::filesystem::create_directories(dir_.file("usb"));
-    std::filesystem::copy_file(fixture("tone.wav"), dir_.file("usb/b.wav"));
-    const QString a = entry(fixture("tone.mp3"), "00:03"),
-                  b = entry(dir_.file("usb/b.wav"), "00:03"),
-                  c = entry(fixture("tone.ogg"), "00:03");
-    // The drive is unplugged: its folder is not there.
-    std::filesystem::rename(dir_.file("usb"), dir_.file("elsewhere"));
-    start({a, b, c});
-    EXPECT_EQ(form_->FileList, (QStringList{a, c}));
-    EXPECT_EQ(form_->FileGrid->rowCount(), 2);
-    form_->selectGridRow(1);
-    form_->Button6Click(); // remove a
-    EXPECT_EQ(form_->FileList, QStringList{c});
-    EXPECT_EQ(saved(), (QStringList{b, c}));
+    // A drive unplugged leaves no folder, or, listed in fstab, its mount
+    // point as an empty folder.
+    for (const bool mount_point_left : {false, true}) {
+        SCOPED_TRACE(mount_point_left ? "an empty mount point" : "no folder");
+        std::filesystem::remove_all(dir_.file("usb"));
+        std::filesystem::create_directories(dir_.file("usb"));
+        std::filesystem::copy_file(fixture("tone.wav"), dir_.file("usb/b.wav"));
+        const QString a = entry(fixture("tone.mp3"), "00:03"),
+                      b = entry(dir_.file("usb/b.wav"), "00:03"),
+                      c = entry(fixture("tone.ogg"), "00:03");
+        std::filesystem::rename(dir_.file("usb"), dir_.file("elsewhere"));
+        if (mount_point_left) std::filesystem::create_directories(dir_.file("usb"));
+        start({a, b, c});
+        EXPECT_EQ(form_->FileList, (QStringList{a, c}));
+        EXPECT_EQ(form_->FileGrid->rowCount(), 2);
+        form_->selectGridRow(1);
+        form_->Button6Click(); // remove a
+        EXPECT_EQ(form_->FileList, QStringList{c});
+        EXPECT_EQ(saved(), (QStringList{b, c}));
 
-    // The player ends; the drive is back for the next start.
-    form_.reset();
-    std::filesystem::rename(dir_.file("elsewhere"), dir_.file("usb"));
-    open_window(&dialog_, &files_);
-    form_->FormActivate();
-    EXPECT_EQ(form_->FileList, (QStringList{b, c}));
-    EXPECT_EQ(form_->FileGrid->text(0, 1), "b.wav");
-    EXPECT_TRUE(boxes_.shown.empty());
+        // The player ends and starts again while the drive is still away.
+        form_.reset();
+        open_window(&dialog_, &files_);
+        form_->FormActivate();
+        EXPECT_EQ(form_->FileList, QStringList{c});
+        form_.reset();
+        EXPECT_EQ(saved(), (QStringList{b, c}));
+
+        // The drive is back for the next start.
+        std::filesystem::remove(dir_.file("usb"));
+        std::filesystem::rename(dir_.file("elsewhere"), dir_.file("usb"));
+        open_window(&dialog_, &files_);
+        form_->FormActivate();
+        EXPECT_EQ(form_->FileList, (QStringList{b, c}));
+        EXPECT_EQ(form_->FileGrid->text(0, 1), "b.wav");
+        EXPECT_TRUE(boxes_.shown.empty());
+        form_.reset();
+    }
 }
 
 TEST_F(Editing, NamesWithBarsAndQuotesComeBackWhole) {
@@ -504,6 +519,53 @@ TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
     EXPECT_LT(clock.elapsed(), 10000);
     look_up.let_go({});
     EXPECT_TRUE(wait_for([] { return kelvari::backstage::JobsStillOut() == 0; }));
+}
+
+// An entry before the playing one found gone by the check of the files: the
+// playing track's number follows its entry the same way whether the check
+// answered while the window waited or afterwards, so previous and next name
+// the same tracks either way.
+TEST_F(Editing, ThePlayingNumberFollowsItsEntryHoweverLateTheCheckAnswers) {
+    const auto a = dir_.file("a.wav"), b = dir_.file("b.wav");
+    std::filesystem::copy_file(fixture("tone.wav"), a);
+    std::filesystem::copy_file(fixture("tone.wav"), b);
+    const QString la = entry(a, "00:03"), lb = entry(b, "00:03"),
+                  lc = entry(fixture("tone.mp3"), "00:03"),
+                  ld = entry(fixture("tone10.wav"), "00:10");
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "the answer comes late" : "the answer comes in time");
+        HeldLookUp look_up;
+        look_up.let_go({});
+        kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
+                                  &files_};
+        seams.presence = look_up.presence();
+        seams.check_wait = late ? std::chrono::milliseconds(0) : std::chrono::milliseconds(30000);
+        kelvari::playlist::WritePlaylistFile(playlist_, {la, lb, lc, ld},
+                                             kelvari::playlist::TextEncoding::Utf8);
+        form_ = std::make_unique<TForm1>(seams);
+        form_->FileList = {la, lb, lc, ld};
+        form_->LoadFILE();
+        ASSERT_TRUE(wait_for([&] { return !form_->checkingFiles(); }));
+        form_->selectGridRow(4);
+        form_->FileGridDblClick();
+        ASSERT_EQ(form_->Sone_index, 3);
+        // b has gone meanwhile; the next rebuild's check finds it so.
+        if (late)
+            look_up.hold();
+        else
+            look_up.let_go({q(b)});
+        form_->LoadFILE();
+        if (late) {
+            EXPECT_TRUE(form_->checkingFiles());
+            look_up.let_go({q(b)});
+        }
+        ASSERT_TRUE(wait_for([&] { return !form_->checkingFiles(); }));
+        EXPECT_EQ(form_->FileList, (QStringList{la, lc, ld}));
+        EXPECT_EQ(form_->Sone_index, 2);
+        form_->KivButton3Click(); // previous: the entry before the playing one
+        EXPECT_EQ(form_->sone_namepath, q(fixture("tone.mp3")));
+        form_.reset();
+    }
 }
 
 QStringList names_of(const QStringList& lines) {

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <optional>
 
-using kelvari::backstage::PlayerSettings;
 using kelvari::app::ReachableOnScreens;
+using kelvari::backstage::PlayerSettings;
 
 namespace {
 

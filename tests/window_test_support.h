@@ -86,6 +86,7 @@ protected:
         seams.check_wait = std::chrono::seconds(30);
         // Covers go to the test's own folder, never the user's cache.
         seams.cover_folder = [this] { return q(dir_.file("covers")); };
+        seams.presence = presence_;
         form_ = std::make_unique<app::TForm1>(seams);
     }
     // The same, over a playlist file written with `lines`.
@@ -103,6 +104,8 @@ protected:
     TempDir dir_;
     QString playlist_ = q(dir_.file("User.kiv"));
     RecordingBoxes boxes_;
+    // Where each entry's file stands, when not the disk's word.
+    app::PresenceCheck::Presence presence_;
     std::unique_ptr<app::TForm1> form_;
 };
 
