@@ -431,13 +431,16 @@ public:
             ++s->asked;
             std::unique_lock lock(s->mutex);
             s->let_go.wait(lock, [&] { return !s->held; });
+            if (s->away.contains(path)) return kelvari::playlist::FilePresence::Unreachable;
             return s->gone.contains(path) ? kelvari::playlist::FilePresence::Gone
                                           : kelvari::playlist::FilePresence::Present;
         };
     }
-    void let_go(const QStringList& gone) {
+    // Answers from now on: the files of `gone` are gone, those of `away` unreachable.
+    void let_go(const QStringList& gone, const QStringList& away = {}) {
         const std::lock_guard lock(state_->mutex);
         state_->gone = gone;
+        state_->away = away;
         state_->held = false;
         state_->let_go.notify_all();
     }
@@ -452,7 +455,7 @@ private:
         std::mutex mutex;
         std::condition_variable let_go;
         bool held = true;
-        QStringList gone;
+        QStringList gone, away;
         std::atomic<int> asked{0};
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -566,6 +569,50 @@ TEST_F(Editing, ThePlayingNumberFollowsItsEntryHoweverLateTheCheckAnswers) {
         EXPECT_EQ(form_->sone_namepath, q(fixture("tone.mp3")));
         form_.reset();
     }
+}
+
+// A late answer of the check sets an entry aside while an add measures its
+// files; the add's save then fails: the list goes back to what it was after
+// that answer, and the entry set aside is written once at the next save.
+TEST_F(Editing, AFailedSaveAfterALateCheckKeepsEachEntryOnce) {
+    std::filesystem::create_directories(dir_.file("usb"));
+    std::filesystem::copy_file(fixture("tone.wav"), dir_.file("usb/b.wav"));
+    const QString la = entry(fixture("tone.mp3"), "00:03"),
+                  lb = entry(dir_.file("usb/b.wav"), "00:03");
+    HeldLookUp look_up;
+    kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
+                              &files_};
+    seams.presence = look_up.presence();
+    seams.check_wait = std::chrono::milliseconds(0);
+    kelvari::playlist::WritePlaylistFile(playlist_, {la, lb},
+                                         kelvari::playlist::TextEncoding::Utf8);
+    form_ = std::make_unique<TForm1>(seams);
+    form_->FileList = {la, lb};
+    form_->LoadFILE(); // its check hangs
+    ASSERT_TRUE(form_->checkingFiles());
+    // A folder in the playlist file's place: the add's save fails.
+    std::filesystem::remove(playlist_.toStdString());
+    std::filesystem::create_directory(playlist_.toStdString());
+    // The added file's opening waits until the check has answered that b's
+    // drive has gone away.
+    kelvari::test::HangingFile hung(fixture("tone.ogg"), dir_.file("hung.ogg"));
+    ASSERT_TRUE(hung.held());
+    dialog_.files = {q(hung.path())};
+    QTimer::singleShot(50, [&] { look_up.let_go({}, {q(dir_.file("usb/b.wav"))}); });
+    QTimer answered;
+    QObject::connect(&answered, &QTimer::timeout, [&] {
+        if (!form_->checkingFiles()) hung.release();
+    });
+    answered.start(10);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    answered.stop();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].first, "error");
+    EXPECT_EQ(form_->FileList, QStringList{la});
+    // The playlist can be written again: b is there once, in its place.
+    std::filesystem::remove(playlist_.toStdString());
+    form_->SavePlaylist();
+    EXPECT_EQ(saved(), (QStringList{la, lb}));
 }
 
 QStringList names_of(const QStringList& lines) {
