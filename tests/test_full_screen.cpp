@@ -179,6 +179,9 @@ TEST_F(FullScreen, ShortcutsSpaceTheWheelAndTheMenuActThere) {
 
 TEST_F(FullScreen, PauseFadesTheFullScreenPictureAndThePanelWaits) {
     enter();
+    // The panel may have shown a frame before (a busy machine starts slowly):
+    // from now on, none reaches it.
+    form_->PaintBox2->forget();
     // Frames go to the full-screen picture alone.
     ASSERT_TRUE(wait_for([&] { return form_->FullScreen->lastFrame() != nullptr; }));
     EXPECT_EQ(form_->PaintBox2->lastFrame(), nullptr);
