@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     // network mount that hung) holds a thread that nothing can wake; the
     // program ends without waiting for it. Every playlist change was saved
     // when it was made.
-    if (kelvari::backstage::ThreadsStillOut(std::chrono::milliseconds(300)) > 0) {
+    if (kelvari::backstage::ThreadsStillOut(std::chrono::milliseconds(200)) > 0) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

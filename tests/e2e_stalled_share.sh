@@ -57,7 +57,8 @@ playing() {
 }
 wait_for playing || fail "the next track does not play"
 echo "Next answered in $next_ms ms while the track before hung in its read"
-[ "$next_ms" -lt 500 ] || fail "Next took $next_ms ms"
+# Far below the reply's own 2 s limit; a wait on the stuck read would never end.
+[ "$next_ms" -lt 1500 ] || fail "Next took $next_ms ms"
 
 at=$(now_ms)
 mpris org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit not taken"

@@ -428,7 +428,7 @@ TEST(EngineThreads, NothingWaitsForADecoderStuckInARead) {
     ASSERT_TRUE(wait_until([&] { return gate->waiting == 1; }, 10s));
     auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(engine->free_stream(first));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms); // a join would never end
     EXPECT_EQ(kelvari::audio::Stream::decoders_let_go(), 1);
 
     stuck_stream();

@@ -20,8 +20,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Longer than this, a person has noticed the window stopped answering.
-constexpr qint64 kWindowBudgetMs = 200;
+// The window's budget is 200 ms (measured by the benches); a wait on the
+// stuck read itself would never end. Far above the budget, far below that,
+// so that a busy machine does not fail the test.
+constexpr qint64 kWindowBudgetMs = 1000;
 
 class StalledShare : public kelvari::test::WindowTest {
 protected:

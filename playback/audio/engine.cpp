@@ -16,7 +16,7 @@ namespace {
 
 constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as failures
 // How long the engine's end waits for its decoder threads to end.
-constexpr std::chrono::milliseconds kDecoderGrace{700};
+constexpr std::chrono::milliseconds kDecoderGrace{300};
 
 } // namespace
 
