@@ -60,9 +60,11 @@ install_missing() {
   done
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  if ! apt-cache showsrc ffmpeg 2>/dev/null | grep -q '^Version:'; then
+  # grep reads all of it: with -q it would stop early, and apt-cache's
+  # broken pipe would fail the test under pipefail.
+  if ! apt-cache showsrc ffmpeg 2>/dev/null | grep '^Version:' > /dev/null; then
     # A machine that never updated knows no archive yet.
-    apt-cache policy | grep -q 'o=Debian' || $sudo apt-get update -qq
+    apt-cache policy | grep 'o=Debian' > /dev/null || $sudo apt-get update -qq
     [ -f "$KEYRING" ] || KEYRING=""
     echo "Adding Debian's source packages to apt's sources ($SOURCES)"
     source_entries | $sudo tee "$SOURCES" > /dev/null
