@@ -66,6 +66,27 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // The window's seams, with the files' presence told by `presence` and an
+    // edit waiting `check_wait` for it.
+    kelvari::app::Seams
+    seams(kelvari::backstage::PresenceCheck::Presence presence,
+          std::chrono::milliseconds check_wait = std::chrono::milliseconds(15)) {
+        kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
+                                  &files_};
+        seams.presence = std::move(presence);
+        seams.check_wait = check_wait;
+        return seams;
+    }
+    // Four entries, the first two of files of the test's own (which it may take away).
+    struct Four {
+        QString a, b, c, d;
+    };
+    Four four_entries() {
+        std::filesystem::copy_file(fixture("tone.wav"), dir_.file("a.wav"));
+        std::filesystem::copy_file(fixture("tone.wav"), dir_.file("b.wav"));
+        return {entry(dir_.file("a.wav"), "00:03"), entry(dir_.file("b.wav"), "00:03"),
+                entry(fixture("tone.mp3"), "00:03"), entry(fixture("tone10.wav"), "00:10")};
+    }
 
     FakeDialog dialog_;
     FakeFileManager files_;
@@ -462,16 +483,9 @@ private:
 };
 
 TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
-    const auto a = dir_.file("a.wav"), b = dir_.file("b.wav");
-    std::filesystem::copy_file(fixture("tone.wav"), a);
-    std::filesystem::copy_file(fixture("tone.wav"), b);
-    const QString la = entry(a, "00:03"), lb = entry(b, "00:03"),
-                  lc = entry(fixture("tone.mp3"), "00:03"),
-                  ld = entry(fixture("tone10.wav"), "00:10");
+    const auto [la, lb, lc, ld] = four_entries();
+    const auto b = dir_.file("b.wav");
     HeldLookUp look_up;
-    kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
-                              &files_};
-    seams.presence = look_up.presence();
     // Were the window to wait for the look-up, it is let go after a while all
     // the same, and the test fails rather than hangs.
     std::jthread fail_safe([&](std::stop_token stop) {
@@ -484,7 +498,7 @@ TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
 
     kelvari::playlist::WritePlaylistFile(playlist_, {la, lb, lc, ld},
                                          kelvari::playlist::TextEncoding::Utf8);
-    form_ = std::make_unique<TForm1>(seams);
+    form_ = std::make_unique<TForm1>(seams(look_up.presence()));
     QElapsedTimer clock;
     clock.start();
     form_->FileList = {la, lb, lc, ld};
@@ -529,23 +543,17 @@ TEST_F(Editing, ACheckOfTheFilesThatHangsNeverHoldsTheWindow) {
 // answered while the window waited or afterwards, so previous and next name
 // the same tracks either way.
 TEST_F(Editing, ThePlayingNumberFollowsItsEntryHoweverLateTheCheckAnswers) {
-    const auto a = dir_.file("a.wav"), b = dir_.file("b.wav");
-    std::filesystem::copy_file(fixture("tone.wav"), a);
-    std::filesystem::copy_file(fixture("tone.wav"), b);
-    const QString la = entry(a, "00:03"), lb = entry(b, "00:03"),
-                  lc = entry(fixture("tone.mp3"), "00:03"),
-                  ld = entry(fixture("tone10.wav"), "00:10");
+    const auto [la, lb, lc, ld] = four_entries();
+    const auto b = dir_.file("b.wav");
     for (const bool late : {false, true}) {
         SCOPED_TRACE(late ? "the answer comes late" : "the answer comes in time");
         HeldLookUp look_up;
         look_up.let_go({});
-        kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
-                                  &files_};
-        seams.presence = look_up.presence();
-        seams.check_wait = late ? std::chrono::milliseconds(0) : std::chrono::milliseconds(30000);
         kelvari::playlist::WritePlaylistFile(playlist_, {la, lb, lc, ld},
                                              kelvari::playlist::TextEncoding::Utf8);
-        form_ = std::make_unique<TForm1>(seams);
+        form_ = std::make_unique<TForm1>(
+            seams(look_up.presence(),
+                  late ? std::chrono::milliseconds(0) : std::chrono::milliseconds(30000)));
         form_->FileList = {la, lb, lc, ld};
         form_->LoadFILE();
         ASSERT_TRUE(wait_for([&] { return !form_->checkingFiles(); }));
@@ -580,13 +588,9 @@ TEST_F(Editing, AFailedSaveAfterALateCheckKeepsEachEntryOnce) {
     const QString la = entry(fixture("tone.mp3"), "00:03"),
                   lb = entry(dir_.file("usb/b.wav"), "00:03");
     HeldLookUp look_up;
-    kelvari::app::Seams seams{&boxes_, BASS_GetVersion, [this] { return playlist_; }, &dialog_,
-                              &files_};
-    seams.presence = look_up.presence();
-    seams.check_wait = std::chrono::milliseconds(0);
     kelvari::playlist::WritePlaylistFile(playlist_, {la, lb},
                                          kelvari::playlist::TextEncoding::Utf8);
-    form_ = std::make_unique<TForm1>(seams);
+    form_ = std::make_unique<TForm1>(seams(look_up.presence(), std::chrono::milliseconds(0)));
     form_->FileList = {la, lb};
     form_->LoadFILE(); // its check hangs
     ASSERT_TRUE(form_->checkingFiles());
