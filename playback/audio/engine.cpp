@@ -34,7 +34,8 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     // blocks are reused; mapped afresh each time, every page of them faults.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    // SDL's period is a 16-bit sample count, so this holds any block it asks for.
+    // SDL's period is a 16-bit sample count, and PipeWire's quantum at most
+    // 8192 frames: this holds any block either asks for.
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
     engine->mix_.resize(engine->scratch_.size());
     engine->fixed_delay_frames_ = output_delay_frames;
@@ -48,10 +49,10 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
 }
 
 bool Engine::open_output_locked() {
-    output_ = Output::open([this](Sample* block, int frames) { mix(block, frames); });
-    if (!output_) return false;
-    delay_frames_ = fixed_delay_frames_.value_or(output_->delay_frames());
-    return true;
+    output_ = Output::open([this](Sample* block, int frames, int delay_frames) {
+        mix(block, frames, fixed_delay_frames_.value_or(delay_frames));
+    });
+    return output_ != nullptr;
 }
 
 Engine::~Engine() {
@@ -159,7 +160,7 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
     return true;
 }
 
-void Engine::mix(Sample* block, int frames) {
+void Engine::mix(Sample* block, int frames, int delay_frames) {
     const std::size_t samples = std::size_t(frames) * kChannels;
     if (scratch_.size() < samples || mix_.size() < samples) { // never: see start()
         std::memset(block, 0, samples * sizeof(Sample));
@@ -181,7 +182,7 @@ void Engine::mix(Sample* block, int frames) {
         Stream::Rendered joins[kMaxJoins];
         int join_count = 0;
         for (auto& [handle, stream] : streams_) {
-            const auto r = stream->render(mixed, scratch_.data(), frames, now, delay_frames_, level,
+            const auto r = stream->render(mixed, scratch_.data(), frames, now, delay_frames, level,
                                           join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
@@ -190,7 +191,7 @@ void Engine::mix(Sample* block, int frames) {
         for (int i = 0; i < join_count; ++i) {
             const auto r =
                 joins[i].join->start_joined(mixed, scratch_.data(), frames, joins[i].join_offset,
-                                            now, delay_frames_, level, join_count < kMaxJoins);
+                                            now, delay_frames, level, join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }

@@ -3,7 +3,8 @@
 //
 // Threads:
 //  - callers (the UI thread, or a report callback) use the public methods;
-//  - SDL's audio thread runs mix(), which holds `streams_mutex_` while it goes
+//  - the output's real-time thread (PipeWire's data thread, or SDL's audio
+//    thread) runs mix(), which holds `streams_mutex_` while it goes
 //    over the table and each stream's own lock while it copies that stream's
 //    frames. Lock order: `streams_mutex_`, then a stream's lock;
 //  - the report thread sleeps on `end_signal_`, a semaphore that mix() posts
@@ -76,7 +77,8 @@ public:
 
 private:
     Engine();
-    void mix(Sample* block, int frames);
+    // The output's callback: `frames` frames, heard after `delay_frames` more.
+    void mix(Sample* block, int frames, int delay_frames);
     void report_loop();
     void device_loop();
     // Opens the default device; sets the delay. Needs `device_mutex_`.
@@ -92,7 +94,6 @@ private:
     std::optional<int> fixed_delay_frames_;
     std::vector<Sample> scratch_;      // the audio thread's, sized when the device opens
     std::vector<MixSample> mix_;       // likewise: the block being mixed, before its clamp
-    std::atomic<int> delay_frames_{0}; // set before a device runs mix()
     // When the device last asked for a block (steady clock, in its own ticks):
     // the last moment it is known to have been playing.
     std::atomic<Stream::Clock::rep> last_mix_{0};

@@ -1,0 +1,53 @@
+// The default output device through a native PipeWire stream, which knows
+// which sample is being heard: at every cycle the server tells how much it
+// and the device still hold before the block asked for (pw_stream_get_time_n:
+// its delay, what waits in the stream and in its resampler), so the
+// position, the pictures and the time label follow the sound exactly.
+//
+// Threads: PipeWire's data thread runs on_process once a cycle (the stream
+// is real-time: nothing there blocks, allocates or takes a lock that another
+// thread holds for long); the stream's own thread loop handles its events,
+// which only set `lost_`; the engine's threads open, ask lost() and destroy.
+// The stream has no target: it follows the desktop's default device.
+#pragma once
+
+#include "output.h"
+
+#include <atomic>
+#include <memory>
+
+struct pw_thread_loop;
+struct pw_stream;
+
+namespace kelvari::audio {
+
+class PipeWireOutput : public Output {
+public:
+    // nullptr when no PipeWire server answers, or the stream cannot start.
+    static std::unique_ptr<Output> open(RenderFn render);
+    ~PipeWireOutput() override;
+
+    bool lost() const override { return lost_.load(std::memory_order_relaxed); }
+
+private:
+    struct LoopStopper {
+        void operator()(pw_thread_loop* loop) const;
+    };
+    struct StreamDestroyer {
+        void operator()(pw_stream* stream) const;
+    };
+    struct Events; // PipeWire's callbacks, which reach the members below
+
+    PipeWireOutput();
+    void process();
+    void state_changed(int state);
+
+    RenderFn render_;
+    std::unique_ptr<pw_thread_loop, LoopStopper> loop_;
+    std::unique_ptr<pw_stream, StreamDestroyer> stream_; // destroyed first
+    std::unique_ptr<Events> events_;
+    std::atomic<int> state_{0}; // the stream's pw_stream_state
+    std::atomic<bool> lost_{false};
+};
+
+} // namespace kelvari::audio

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A PipeWire session of the tests' own, touching nothing of the machine's:
+# a runtime folder, a session bus, pipewire and wireplumber, and null sinks.
+#
+#   pipewire_session.sh start DIR [SINK...]   starts it; DIR/env holds the
+#                                             variables that reach it
+#   pipewire_session.sh stop DIR              ends it
+#
+# Each SINK is a null sink of that node name (its description: "Test SINK");
+# the first is the default. Its monitor can be recorded with
+#   pw-record -P '{ stream.capture.sink=true }' --target SINK FILE
+set -euo pipefail
+what="$1" dir="$2"
+shift 2
+case "$what" in
+  start)
+    mkdir -p "$dir/run"
+    chmod 700 "$dir/run"
+    export XDG_RUNTIME_DIR="$dir/run" PIPEWIRE_RUNTIME_DIR="$dir/run"
+    unset PIPEWIRE_REMOTE
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/pids"
+    export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$dir/bus")"
+    pipewire >"$dir/pipewire.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    for _ in $(seq 100); do pw-cli info 0 >/dev/null 2>&1 && break; sleep 0.05; done
+    pw-cli info 0 >/dev/null 2>&1 || { cat "$dir/pipewire.log" >&2; exit 1; }
+    wireplumber >"$dir/wireplumber.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    for sink in "$@"; do
+      pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$sink
+        node.description=\"Test $sink\" media.class=Audio/Sink object.linger=true
+        audio.position=[FL FR] }" >/dev/null
+    done
+    # Ready once wireplumber has picked a default sink.
+    if [ $# -gt 0 ]; then
+      for _ in $(seq 200); do
+        pw-metadata 0 default.audio.sink 2>/dev/null | grep -q "\"$1\"" && break
+        sleep 0.05
+      done
+      pw-metadata 0 default.audio.sink 2>/dev/null | grep -q "\"$1\"" ||
+        { echo "no default sink" >&2; cat "$dir/wireplumber.log" >&2; exit 1; }
+    fi
+    printf 'XDG_RUNTIME_DIR=%s\nPIPEWIRE_RUNTIME_DIR=%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' \
+      "$dir/run" "$dir/run" "$DBUS_SESSION_BUS_ADDRESS" >"$dir/env"
+    ;;
+  stop)
+    [ -f "$dir/pids" ] && kill $(cat "$dir/pids") 2>/dev/null || true
+    ;;
+esac

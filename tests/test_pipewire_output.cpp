@@ -1,0 +1,85 @@
+// The engine on a PipeWire server of the test's own: a native stream with the
+// player's name and the role Music, linked to the desktop's default device,
+// following the default when it changes; what it plays reaches that device.
+#include "audio_library.h"
+#include "decoder.h"
+#include "private_pipewire.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using kelvari::test::fixture;
+using kelvari::test::PrivatePipeWire;
+using kelvari::test::wait_until;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The loudness (RMS) of what `sink`'s monitor records over `seconds`.
+double recorded_rms(const PrivatePipeWire& session, const std::string& sink, double seconds) {
+    const std::string file = session.file(sink + ".wav");
+    const std::string command = "timeout -s INT " + std::to_string(seconds) +
+                                " pw-record -P '{ stream.capture.sink=true }' --target " + sink +
+                                " --rate 44100 --channels 2 --format s16 " + file +
+                                " >/dev/null 2>&1";
+    session.output(command);
+    auto decoder = kelvari::audio::Decoder::open(file);
+    if (!decoder) return -1;
+    std::vector<kelvari::audio::Sample> samples;
+    while (decoder->decode_next(samples)) {
+    }
+    if (samples.empty()) return 0;
+    double sum = 0;
+    for (auto s : samples)
+        sum += double(s) * s;
+    return std::sqrt(sum / double(samples.size()));
+}
+
+class NativeOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!session_.running()) GTEST_SKIP() << "no PipeWire session could be started";
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    }
+    void TearDown() override { BASS_Free(); }
+    PrivatePipeWire session_{{"sink_a", "sink_b"}};
+};
+
+TEST_F(NativeOutput, PlaysOnTheDefaultDeviceAsMusic) {
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    // The stream as the server lists it.
+    std::string nodes;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            nodes = session_.output("pw-cli ls Node");
+            return nodes.find("\"Kelvari\"") != std::string::npos;
+        },
+        5s));
+    EXPECT_NE(nodes.find("media.role = \"Music\""), std::string::npos) << nodes;
+    EXPECT_NE(nodes.find("application.name = \"Kelvari\""), std::string::npos) << nodes;
+    // The tone (half of full scale) is heard on the default device only.
+    EXPECT_GT(recorded_rms(session_, "sink_a", 1.0), 5000);
+    EXPECT_LT(recorded_rms(session_, "sink_b", 0.5), 10);
+    // The position runs at the pace of the sound.
+    const double at = BASS_ChannelBytes2Seconds(h, BASS_ChannelGetPosition(h, BASS_POS_BYTE));
+    std::this_thread::sleep_for(500ms);
+    const double later = BASS_ChannelBytes2Seconds(h, BASS_ChannelGetPosition(h, BASS_POS_BYTE));
+    EXPECT_NEAR(later - at, 0.5, 0.1);
+}
+
+TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_GT(recorded_rms(session_, "sink_a", 0.7), 5000);
+    session_.output(
+        "pw-metadata 0 default.configured.audio.sink '{ \"name\": \"sink_b\" }' "
+        "Spa:String:JSON >/dev/null");
+    EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_b", 0.5) > 5000; }, 10s));
+}
+
+} // namespace
