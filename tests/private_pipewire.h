@@ -16,7 +16,8 @@ namespace kelvari::test {
 class PrivatePipeWire {
 public:
     explicit PrivatePipeWire(const std::vector<std::string>& sinks) {
-        std::string command = "bash " KELVARI_TESTS_DIR "/pipewire_session.sh start " + dir_.file("");
+        std::string command =
+            "bash " KELVARI_TESTS_DIR "/pipewire_session.sh start " + dir_.file("");
         for (const auto& sink : sinks)
             command += " " + sink;
         if (std::system(command.c_str()) != 0) return;

@@ -137,14 +137,15 @@ void PipeWireOutput::process() {
 
     // What the server and the device still hold before this block: its
     // delay (in the graph's clock), what waits queued in the stream and what
-    // its resampler keeps, as of `now`, carried forward to this moment.
+    // its resampler keeps, as of `now`, carried forward to this moment; and
+    // the cycle this block fills, which the device plays after the one it
+    // plays now.
     pw_time time{};
     std::int64_t delay = 0;
     if (pw_stream_get_time_n(stream_.get(), &time, sizeof time) == 0 && time.rate.denom != 0) {
         delay = time.delay * kSampleRate * std::int64_t(time.rate.num) / time.rate.denom +
-                std::int64_t(time.queued) + std::int64_t(time.buffered);
-        if (time.now > 0)
-            delay -= (monotonic_ns() - time.now) * kSampleRate / 1'000'000'000;
+                std::int64_t(time.queued) + std::int64_t(time.buffered) + frames;
+        if (time.now > 0) delay -= (monotonic_ns() - time.now) * kSampleRate / 1'000'000'000;
     }
     render_(static_cast<Sample*>(data.data), int(frames), int(std::max<std::int64_t>(0, delay)));
     data.chunk->offset = 0;
