@@ -45,5 +45,6 @@ case "$what" in
     ;;
   stop)
     [ -f "$dir/pids" ] && kill $(cat "$dir/pids") 2>/dev/null || true
+    rm -f "$dir/pids"
     ;;
 esac

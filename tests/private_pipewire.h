@@ -31,7 +31,9 @@ public:
         ::unsetenv("SDL_AUDIODRIVER");
         running_ = true;
     }
-    ~PrivatePipeWire() {
+    ~PrivatePipeWire() { stop(); }
+    // The session ends: its server goes away.
+    void stop() {
         const std::string command =
             "bash " KELVARI_TESTS_DIR "/pipewire_session.sh stop " + dir_.file("");
         std::system(command.c_str());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <thread>
@@ -83,6 +84,24 @@ TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
     session_.output("pw-metadata 0 default.configured.audio.sink '{ \"name\": \"sink_b\" }' "
                     "Spa:String:JSON >/dev/null");
     EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_b", 0.5) > 5000; }, 10s));
+}
+
+// The server going away while a track plays is a device lost, as on SDL: the
+// engine looks for another output, and with none (no sound card here) it says
+// so to the stream's device syncs, once.
+TEST_F(NativeOutput, TheServerGoingAwayIsADeviceLost) {
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    static std::atomic<int> failures;
+    failures = 0;
+    BASS_ChannelSetSync(
+        h, BASS_SYNC_DEV_FAIL, 0, [](HSYNC, DWORD, DWORD, void*) { ++failures; }, nullptr);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
+    session_.stop();
+    EXPECT_TRUE(wait_until([] { return failures > 0; }, 10s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(failures.load(), 1);
 }
 
 std::int64_t monotonic_ns() {
