@@ -14,9 +14,12 @@ what="$1" dir="$2"
 shift 2
 case "$what" in
   start)
-    mkdir -p "$dir/run"
+    mkdir -p "$dir/run" "$dir/state" "$dir/config"
     chmod 700 "$dir/run"
     export XDG_RUNTIME_DIR="$dir/run" PIPEWIRE_RUNTIME_DIR="$dir/run"
+    # What the session manager remembers (the default chosen, each stream's
+    # device) stays in the session's folder, not in the user's.
+    export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
     unset PIPEWIRE_REMOTE
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/pids"
     export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$dir/bus")"

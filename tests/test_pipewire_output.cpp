@@ -76,14 +76,24 @@ TEST_F(NativeOutput, PlaysOnTheDefaultDeviceAsMusic) {
     EXPECT_NEAR(later - at, 0.5, 0.1);
 }
 
+// The server's id of the player's stream ("" for none).
+std::string player_node(const PrivatePipeWire& session) {
+    return session.output(
+        "pw-cli ls Node | grep -B3 'node.name = \"kelvari\"' | grep -o 'id [0-9]*'");
+}
+
 TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
     const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
     ASSERT_GT(recorded_rms(session_, "sink_a", 0.7), 5000);
+    const std::string node = player_node(session_);
+    ASSERT_FALSE(node.empty());
     session_.output("pw-metadata 0 default.configured.audio.sink '{ \"name\": \"sink_b\" }' "
                     "Spa:String:JSON >/dev/null");
     EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_b", 0.5) > 5000; }, 10s));
+    // Moved by the server, not made again: the same stream plays on.
+    EXPECT_EQ(player_node(session_), node);
 }
 
 // The server going away while a track plays is a device lost, as on SDL: the
@@ -102,6 +112,20 @@ TEST_F(NativeOutput, TheServerGoingAwayIsADeviceLost) {
     EXPECT_TRUE(wait_until([] { return failures > 0; }, 10s));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(failures.load(), 1);
+}
+
+// Every device going away, the server still there: a device lost too.
+TEST_F(NativeOutput, TheLastDeviceGoingAwayIsADeviceLost) {
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    static std::atomic<int> failures;
+    failures = 0;
+    BASS_ChannelSetSync(
+        h, BASS_SYNC_DEV_FAIL, 0, [](HSYNC, DWORD, DWORD, void*) { ++failures; }, nullptr);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    ASSERT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
+    session_.output("pw-cli destroy sink_b >/dev/null 2>&1; pw-cli destroy sink_a >/dev/null 2>&1");
+    EXPECT_TRUE(wait_until([] { return failures > 0; }, 10s));
 }
 
 std::int64_t monotonic_ns() {

@@ -92,14 +92,14 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render) {
         pw_thread_loop_unlock(out->loop_.get());
         return nullptr;
     }
-    // Waits for the server's word: the stream is running (or ready to), or
-    // there is no server, or it refused the stream.
+    // Waits for the server's word: the stream plays on a device, or there is
+    // no server, or it refused the stream. A server with no device to play
+    // on leaves the stream paused: no output opened.
     const auto until = std::chrono::steady_clock::now() + kConnectWait;
-    while (out->state_ != PW_STREAM_STATE_PAUSED && out->state_ != PW_STREAM_STATE_STREAMING &&
-           out->state_ != PW_STREAM_STATE_ERROR && std::chrono::steady_clock::now() < until)
+    while (out->state_ != PW_STREAM_STATE_STREAMING && out->state_ != PW_STREAM_STATE_ERROR &&
+           std::chrono::steady_clock::now() < until)
         pw_thread_loop_timed_wait(out->loop_.get(), 1);
-    const bool running =
-        out->state_ == PW_STREAM_STATE_PAUSED || out->state_ == PW_STREAM_STATE_STREAMING;
+    const bool running = out->state_ == PW_STREAM_STATE_STREAMING;
     if (!running) out->stream_.reset();
     pw_thread_loop_unlock(out->loop_.get());
     if (!running) return nullptr;
@@ -116,12 +116,14 @@ PipeWireOutput::~PipeWireOutput() {
 }
 
 void PipeWireOutput::state_changed(int state) {
-    // Unconnected after it ran, or an error: the server went away or took
-    // the device with it.
+    // An error, or unconnected after it ran: the server went away. Paused
+    // after it played (the player never pauses the stream): the server has no
+    // device left to play it on.
     const int before = state_.exchange(state);
     if (state == PW_STREAM_STATE_ERROR ||
         (state == PW_STREAM_STATE_UNCONNECTED && before != PW_STREAM_STATE_UNCONNECTED &&
-         before != PW_STREAM_STATE_CONNECTING))
+         before != PW_STREAM_STATE_CONNECTING) ||
+        (state == PW_STREAM_STATE_PAUSED && before == PW_STREAM_STATE_STREAMING))
         lost_ = true;
     pw_thread_loop_signal(loop_.get(), false);
 }
