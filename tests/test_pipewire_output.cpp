@@ -96,10 +96,22 @@ TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
     EXPECT_EQ(player_node(session_), node);
 }
 
-// The server going away while a track plays is a device lost, as on SDL: the
-// engine looks for another output, and with none (no sound card here) it says
-// so to the stream's device syncs, once.
-TEST_F(NativeOutput, TheServerGoingAwayIsADeviceLost) {
+// The server going away while a track plays, or every device going away
+// while the server stays, is a device lost, as on SDL: the engine looks for
+// another output, and with none (no sound card here) it says so to the
+// stream's device syncs, once.
+struct Loss {
+    const char* name;
+    void (*cause)(PrivatePipeWire& session);
+};
+
+void PrintTo(const Loss& loss, std::ostream* os) {
+    *os << loss.name;
+}
+
+class DeviceLoss : public NativeOutput, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(DeviceLoss, IsReportedOnce) {
     const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
     ASSERT_NE(h, 0u);
     static std::atomic<int> failures;
@@ -108,25 +120,22 @@ TEST_F(NativeOutput, TheServerGoingAwayIsADeviceLost) {
         h, BASS_SYNC_DEV_FAIL, 0, [](HSYNC, DWORD, DWORD, void*) { ++failures; }, nullptr);
     ASSERT_TRUE(BASS_ChannelPlay(h, 0));
     ASSERT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
-    session_.stop();
+    GetParam().cause(session_);
     EXPECT_TRUE(wait_until([] { return failures > 0; }, 10s));
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(failures.load(), 1);
 }
 
-// Every device going away, the server still there: a device lost too.
-TEST_F(NativeOutput, TheLastDeviceGoingAwayIsADeviceLost) {
-    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
-    ASSERT_NE(h, 0u);
-    static std::atomic<int> failures;
-    failures = 0;
-    BASS_ChannelSetSync(
-        h, BASS_SYNC_DEV_FAIL, 0, [](HSYNC, DWORD, DWORD, void*) { ++failures; }, nullptr);
-    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-    ASSERT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
-    session_.output("pw-cli destroy sink_b >/dev/null 2>&1; pw-cli destroy sink_a >/dev/null 2>&1");
-    EXPECT_TRUE(wait_until([] { return failures > 0; }, 10s));
-}
+INSTANTIATE_TEST_SUITE_P(Causes, DeviceLoss,
+                         ::testing::Values(Loss{"TheServerGoes",
+                                                [](PrivatePipeWire& session) { session.stop(); }},
+                                           Loss{"EveryDeviceGoes",
+                                                [](PrivatePipeWire& session) {
+                                                    session.output(
+                                                        "pw-cli destroy sink_b >/dev/null 2>&1; "
+                                                        "pw-cli destroy sink_a >/dev/null 2>&1");
+                                                }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::int64_t monotonic_ns() {
     timespec ts{};
