@@ -3,34 +3,43 @@
 namespace kelvari::backstage {
 namespace {
 
-// Jobs let go and still running; guarded by `out_mutex` for waiting.
-std::mutex out_mutex;
-std::condition_variable out_changed;
-int still_out = 0;
+// Jobs let go and still running. Never destroyed: a thread let go may end
+// after the program's last destructors ran.
+struct StillOut {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0; // guarded by mutex
+};
+StillOut& still_out() {
+    static StillOut* const state = new StillOut;
+    return *state;
+}
 
 void count_in() {
-    const std::lock_guard lock(out_mutex);
-    ++still_out;
+    const std::lock_guard lock(still_out().mutex);
+    ++still_out().count;
 }
 
 void count_out() {
-    {
-        const std::lock_guard lock(out_mutex);
-        --still_out;
-    }
-    out_changed.notify_all();
+    // Told under the lock, so that whoever waits and then ends the program
+    // has seen this thread's last step.
+    StillOut& state = still_out();
+    const std::lock_guard lock(state.mutex);
+    --state.count;
+    state.changed.notify_all();
 }
 
 } // namespace
 
 int JobsStillOut() {
-    const std::lock_guard lock(out_mutex);
-    return still_out;
+    const std::lock_guard lock(still_out().mutex);
+    return still_out().count;
 }
 
 bool WaitForJobs(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(out_mutex);
-    return out_changed.wait_until(lock, deadline, [] { return still_out == 0; });
+    StillOut& state = still_out();
+    std::unique_lock lock(state.mutex);
+    return state.changed.wait_until(lock, deadline, [&] { return state.count == 0; });
 }
 
 void JobEnded() {

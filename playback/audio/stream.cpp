@@ -23,21 +23,29 @@ Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder)
 
 namespace {
 
-// Decoder threads told to stop that have not ended yet.
-std::mutex let_go_mutex;
-std::condition_variable let_go_changed;
-int let_go = 0; // guarded by let_go_mutex
+// Decoder threads told to stop that have not ended yet. Never destroyed: a
+// thread let go may end after the program's last destructors ran.
+struct LetGo {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0; // guarded by mutex
+};
+LetGo& let_go() {
+    static LetGo* const state = new LetGo;
+    return *state;
+}
 
 } // namespace
 
 int Stream::decoders_let_go() {
-    std::lock_guard lock(let_go_mutex);
-    return let_go;
+    std::lock_guard lock(let_go().mutex);
+    return let_go().count;
 }
 
 bool Stream::wait_for_decoders(Clock::time_point deadline) {
-    std::unique_lock lock(let_go_mutex);
-    return let_go_changed.wait_until(lock, deadline, [] { return let_go == 0; });
+    LetGo& state = let_go();
+    std::unique_lock lock(state.mutex);
+    return state.changed.wait_until(lock, deadline, [&] { return state.count == 0; });
 }
 
 void Stream::start_decoder_locked() {
@@ -48,11 +56,12 @@ void Stream::start_decoder_locked() {
         // It ends only once stopped, and was counted then. The stream (and
         // its file) goes with the last holder, which may be this thread.
         self.reset();
-        {
-            std::lock_guard lock(let_go_mutex);
-            --let_go;
-        }
-        let_go_changed.notify_all();
+        // Told under the lock, so that whoever waits and then ends the
+        // program has seen this thread's last step.
+        LetGo& state = let_go();
+        std::lock_guard lock(state.mutex);
+        --state.count;
+        state.changed.notify_all();
     }).detach();
 }
 
@@ -252,8 +261,8 @@ void Stream::retire() {
         if (stop_) return;
         stop_ = true;
         if (decoder_started_) {
-            std::lock_guard count(let_go_mutex);
-            ++let_go;
+            std::lock_guard count(let_go().mutex);
+            ++let_go().count;
         }
     }
     wake_decoder_.notify_all();
