@@ -96,6 +96,23 @@ TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
     EXPECT_EQ(player_node(session_), node);
 }
 
+// Closing the output while the server's cycle is filling a block: at a small
+// cycle (about 3 ms) some of the closes land while a block is being filled,
+// and the cycle must still find its stream.
+TEST_F(NativeOutput, ClosesWhileTheDeviceAsksForSound) {
+    session_.output("pw-metadata -n settings 0 clock.force-quantum 128 >/dev/null");
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        ASSERT_TRUE(wait_until([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) > 0; }, 5s));
+        BASS_Free();
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    }
+    session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
+}
+
 // The server going away while a track plays, or every device going away
 // while the server stays, is a device lost, as on SDL: the engine looks for
 // another output, and with none (no sound card here) it says so to the

@@ -14,6 +14,9 @@ namespace {
 
 // How long opening waits for the server to take the stream.
 constexpr auto kConnectWait = std::chrono::seconds(2);
+// How long the stream may stay paused after it played before its device
+// counts as gone: a move to another device pauses it for a moment.
+constexpr std::chrono::nanoseconds kLastingPause = std::chrono::milliseconds(1000);
 // The block asked for when the server names no size (1024 frames, 23 ms).
 constexpr std::uint32_t kDefaultBlockFrames = 1024;
 
@@ -74,6 +77,7 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render) {
         pw_thread_loop_unlock(out->loop_.get());
         return nullptr;
     }
+    out->live_stream_ = out->stream_.get();
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     spa_audio_info_raw info{};
@@ -119,20 +123,34 @@ void PipeWireOutput::state_changed(int state) {
     // An error, or unconnected after it ran: the server went away. Paused
     // after it played (the player never pauses the stream): the server has no
     // device left to play it on.
+    // A stream the server moves to another device (the desktop's default
+    // changed) pauses for a moment too: only a pause that lasts is a loss.
     const int before = state_.exchange(state);
     if (state == PW_STREAM_STATE_ERROR ||
         (state == PW_STREAM_STATE_UNCONNECTED && before != PW_STREAM_STATE_UNCONNECTED &&
-         before != PW_STREAM_STATE_CONNECTING) ||
-        (state == PW_STREAM_STATE_PAUSED && before == PW_STREAM_STATE_STREAMING))
+         before != PW_STREAM_STATE_CONNECTING))
         lost_ = true;
+    if (state == PW_STREAM_STATE_PAUSED && before == PW_STREAM_STATE_STREAMING)
+        paused_since_ns_ = monotonic_ns();
+    else if (state == PW_STREAM_STATE_STREAMING)
+        paused_since_ns_ = 0;
     pw_thread_loop_signal(loop_.get(), false);
 }
 
+bool PipeWireOutput::lost() const {
+    if (lost_.load(std::memory_order_relaxed)) return true;
+    const std::int64_t paused = paused_since_ns_.load(std::memory_order_relaxed);
+    return paused != 0 && monotonic_ns() - paused > kLastingPause.count();
+}
+
 void PipeWireOutput::process() {
-    pw_buffer* b = pw_stream_dequeue_buffer(stream_.get());
+    // Not stream_: while the stream is destroyed, stream_ already reads null
+    // and a last cycle may still run here.
+    pw_stream* const stream = live_stream_;
+    pw_buffer* b = pw_stream_dequeue_buffer(stream);
     if (!b) return;
     spa_data& data = b->buffer->datas[0];
-    if (!data.data) return (void)pw_stream_queue_buffer(stream_.get(), b);
+    if (!data.data) return (void)pw_stream_queue_buffer(stream, b);
     const std::uint32_t room = data.maxsize / kBytesPerFrame;
     std::uint32_t frames = b->requested ? std::uint32_t(b->requested) : kDefaultBlockFrames;
     frames = std::min(frames, room);
@@ -144,7 +162,7 @@ void PipeWireOutput::process() {
     // plays now.
     pw_time time{};
     std::int64_t delay = 0;
-    if (pw_stream_get_time_n(stream_.get(), &time, sizeof time) == 0 && time.rate.denom != 0) {
+    if (pw_stream_get_time_n(stream, &time, sizeof time) == 0 && time.rate.denom != 0) {
         delay = time.delay * kSampleRate * std::int64_t(time.rate.num) / time.rate.denom +
                 std::int64_t(time.queued) + std::int64_t(time.buffered) + frames;
         if (time.now > 0) delay -= (monotonic_ns() - time.now) * kSampleRate / 1'000'000'000;
@@ -155,7 +173,7 @@ void PipeWireOutput::process() {
     data.chunk->size = frames * kBytesPerFrame;
     // Counted in frames, so that `queued` above is too.
     b->size = frames;
-    pw_stream_queue_buffer(stream_.get(), b);
+    pw_stream_queue_buffer(stream, b);
 }
 
 } // namespace kelvari::audio

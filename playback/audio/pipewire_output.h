@@ -14,6 +14,7 @@
 #include "output.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 struct pw_thread_loop;
@@ -27,7 +28,7 @@ public:
     static std::unique_ptr<Output> open(RenderFn render);
     ~PipeWireOutput() override;
 
-    bool lost() const override { return lost_.load(std::memory_order_relaxed); }
+    bool lost() const override;
 
 private:
     struct LoopStopper {
@@ -45,9 +46,13 @@ private:
     RenderFn render_;
     std::unique_ptr<pw_thread_loop, LoopStopper> loop_;
     std::unique_ptr<pw_stream, StreamDestroyer> stream_; // destroyed first
+    // The same stream for the data thread: set before the loop starts, and
+    // valid until its destruction returns, after which no cycle runs.
+    pw_stream* live_stream_ = nullptr;
     std::unique_ptr<Events> events_;
     std::atomic<int> state_{0}; // the stream's pw_stream_state
     std::atomic<bool> lost_{false};
+    std::atomic<std::int64_t> paused_since_ns_{0}; // CLOCK_MONOTONIC; 0 while not paused
 };
 
 } // namespace kelvari::audio
