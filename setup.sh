@@ -20,7 +20,7 @@ PACKAGES=(
   libwayland-dev wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fuse3 libfuse3-dev
-  libpipewire-0.3-dev pipewire pipewire-bin wireplumber
+  libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A PipeWire session of the tests' own, touching nothing of the machine's:
-# a runtime folder, a session bus, pipewire and wireplumber, and null sinks.
+# a runtime folder, a session bus, pipewire, wireplumber and pipewire-pulse
+# (so that `pactl` and SDL's PulseAudio driver reach it), and null sinks.
 #
 #   pipewire_session.sh start DIR [SINK...]   starts it; DIR/env holds the
 #                                             variables that reach it
@@ -29,6 +30,10 @@ case "$what" in
     pw-cli info 0 >/dev/null 2>&1 || { cat "$dir/pipewire.log" >&2; exit 1; }
     wireplumber >"$dir/wireplumber.log" 2>&1 &
     echo $! >>"$dir/pids"
+    pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+    pactl info >/dev/null 2>&1 || { cat "$dir/pipewire-pulse.log" >&2; exit 1; }
     for sink in "$@"; do
       pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$sink
         node.description=\"Test $sink\" media.class=Audio/Sink object.linger=true

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 using kelvari::test::fixture;
@@ -148,11 +149,89 @@ INSTANTIATE_TEST_SUITE_P(Causes, DeviceLoss,
                                                 [](PrivatePipeWire& session) { session.stop(); }},
                                            Loss{"EveryDeviceGoes",
                                                 [](PrivatePipeWire& session) {
+                                                    // Without the stand-in PulseAudio
+                                                    // puts in when no sink is left.
                                                     session.output(
+                                                        "pactl unload-module module-always-sink; "
                                                         "pw-cli destroy sink_b >/dev/null 2>&1; "
                                                         "pw-cli destroy sink_a >/dev/null 2>&1");
                                                 }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The choice of device. Each test ends back on the default, with no notice.
+class DeviceChoice : public NativeOutput {
+protected:
+    void TearDown() override {
+        NativeOutput::TearDown();
+        BASS_SetOutputDevice("");
+        BASS_SetOutputDeviceNotice(nullptr, nullptr);
+    }
+    static void count_notice(HSYNC, DWORD, DWORD, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+    }
+    // Whether the device of node name `name` is listed (with `description`).
+    bool listed(const std::string& name, const std::optional<std::string>& description = {}) {
+        const auto devices = BASS_GetOutputDevices();
+        return std::any_of(devices.begin(), devices.end(), [&](const auto& d) {
+            return d.name == name && (!description || d.description == *description);
+        });
+    }
+    std::atomic<int> notices_{0};
+};
+
+TEST_F(DeviceChoice, AnAddedDeviceIsListedAndChoosingItMovesTheSoundThere) {
+    BASS_SetOutputDeviceNotice(&count_notice, &notices_);
+    EXPECT_TRUE(listed("sink_a", "Test sink_a"));
+    EXPECT_TRUE(listed("sink_b", "Test sink_b"));
+    const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+    // A device plugged in while the player runs.
+    const std::string module =
+        session_.output("pactl load-module module-null-sink sink_name=sink_c "
+                        "sink_properties=device.description=Headphones");
+    ASSERT_FALSE(module.empty());
+    ASSERT_TRUE(wait_until([&] { return listed("sink_c", "Headphones"); }, 5s));
+
+    ASSERT_TRUE(BASS_SetOutputDevice("sink_c"));
+    EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_c", 0.5) > 5000; }, 10s));
+    EXPECT_LT(recorded_rms(session_, "sink_a", 0.5), 10);
+
+    // Unplugged while it plays: the sound goes on on the default, and the
+    // window hears of it once.
+    session_.output("pactl unload-module " + module);
+    EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_a", 0.5) > 5000; }, 10s));
+    EXPECT_TRUE(wait_until([&] { return notices_ > 0; }, 5s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(notices_.load(), 1);
+    EXPECT_EQ(BASS_ChannelIsActive(h), BASS_ACTIVE_PLAYING);
+}
+
+TEST_F(DeviceChoice, AMissingDeviceGivesTheDefaultUntilItIsBackForTheNextTrack) {
+    // Chosen in an earlier run, not plugged in at this start.
+    BASS_Free();
+    BASS_SetOutputDevice("sink_c");
+    BASS_SetOutputDeviceNotice(&count_notice, &notices_);
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    const HSTREAM first = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(first, 0));
+    EXPECT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
+    EXPECT_TRUE(wait_until([&] { return notices_ > 0; }, 5s));
+
+    // Plugged in during the track: the track stays where it is heard...
+    session_.output("pactl load-module module-null-sink sink_name=sink_c >/dev/null");
+    ASSERT_TRUE(wait_until([&] { return listed("sink_c"); }, 5s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(recorded_rms(session_, "sink_a", 0.5), 5000);
+    // ...and the next track plays on it.
+    BASS_StreamFree(first);
+    const HSTREAM next = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(next, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(next, 0));
+    EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_c", 0.5) > 5000; }, 10s));
+    EXPECT_EQ(notices_.load(), 1);
+}
 
 std::int64_t monotonic_ns() {
     timespec ts{};

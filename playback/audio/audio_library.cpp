@@ -87,6 +87,29 @@ DWORD BASS_GetReplayGain() {
     return DWORD(Engine::replay_gain());
 }
 
+std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices() {
+    std::vector<KELVARI_OUTPUT_DEVICE> list;
+    std::shared_lock lock(engine_lock);
+    if (engine)
+        for (auto& device : engine->devices())
+            list.push_back({std::move(device.name), std::move(device.description)});
+    return list;
+}
+
+BOOL BASS_SetOutputDevice(const char* name) {
+    const std::string chosen = name ? name : "";
+    std::shared_lock lock(engine_lock);
+    if (engine)
+        engine->choose_device(chosen);
+    else
+        Engine::set_chosen_device(chosen);
+    return 1;
+}
+
+void BASS_SetOutputDeviceNotice(SYNCPROC* proc, void* user) {
+    Engine::set_device_notice(proc, user);
+}
+
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (mem || !file || offset != 0 || length != 0) return 0;
     {
@@ -109,7 +132,15 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 }
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
-    return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.play()); });
+    std::shared_lock lock(engine_lock);
+    if (!engine) return 0;
+    auto stream = engine->find(handle);
+    if (!stream) return 0;
+    // Played from the stop, not resumed: a track starts.
+    const bool starts = stream->activity() == BASS_ACTIVE_STOPPED;
+    if (!stream->play()) return 0;
+    if (starts) engine->note_track_start();
+    return 1;
 }
 
 BOOL BASS_ChannelSetNext(DWORD handle, DWORD next) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using BOOL = int;
 using DWORD = std::uint32_t;
@@ -64,6 +66,24 @@ inline constexpr DWORD KELVARI_REPLAYGAIN_TRACK = 1;
 inline constexpr DWORD KELVARI_REPLAYGAIN_ALBUM = 2;
 BOOL BASS_SetReplayGain(DWORD mode); // 0 for an unknown mode
 DWORD BASS_GetReplayGain();
+
+// The output devices the sound server offers now (PipeWire's sinks, by
+// description): `name` is what BASS_SetOutputDevice takes. None without
+// PipeWire, or with a driver named for SDL.
+struct KELVARI_OUTPUT_DEVICE {
+    std::string name;
+    std::string description;
+};
+std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices();
+// Plays on the device of node name `name` ("" or nullptr: the desktop's
+// default, following its changes). Takes effect at once; kept across
+// BASS_Free and BASS_Init, so it can be set before the engine starts. A chosen
+// device that is missing (at the start, or gone while playing) leaves the
+// sound on the default, and `proc(0, 0, 0, user)` is called on an engine
+// thread, once each time; when the device is back, it is used again from the
+// next track that starts.
+BOOL BASS_SetOutputDevice(const char* name);
+void BASS_SetOutputDeviceNotice(SYNCPROC* proc, void* user);
 
 // Opens a file (`file` is a narrow path in the locale's encoding). Only whole
 // files are supported: `mem` false, `offset` and `length` 0. Returns 0 when the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
@@ -22,6 +23,10 @@ constexpr std::chrono::milliseconds kDecoderGrace{300};
 
 std::atomic<float> Engine::volume_{1.0f};
 std::atomic<ReplayGainMode> Engine::replay_gain_{ReplayGainMode::Off};
+std::mutex Engine::chosen_mutex_;
+std::string Engine::chosen_device_;
+SYNCPROC* Engine::notice_proc_ = nullptr;
+void* Engine::notice_user_ = nullptr;
 
 Engine::Engine() = default;
 
@@ -41,6 +46,7 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     engine->fixed_delay_frames_ = output_delay_frames;
     {
         std::lock_guard lock(engine->device_mutex_);
+        engine->renew_devices_locked();
         if (!engine->open_output_locked()) return nullptr;
     }
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
@@ -49,10 +55,97 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
 }
 
 bool Engine::open_output_locked() {
-    output_ = Output::open([this](Sample* block, int frames, int delay_frames) {
-        mix(block, frames, fixed_delay_frames_.value_or(delay_frames));
-    });
+    const std::string chosen = chosen_device();
+    output_ = Output::open(
+        [this](Sample* block, int frames, int delay_frames) {
+            mix(block, frames, fixed_delay_frames_.value_or(delay_frames));
+        },
+        has_device(chosen) ? chosen : std::string());
     return output_ != nullptr;
+}
+
+void Engine::renew_devices_locked() {
+    // A driver named for SDL means no PipeWire, and so no list of its devices.
+    if (std::getenv("SDL_AUDIODRIVER")) return;
+    {
+        std::lock_guard lock(devices_mutex_);
+        if (devices_ && devices_->connected()) return;
+    }
+    auto renewed = PipeWireDevices::connect([this] {
+        wake_ = true;
+        device_wake_.notify_all();
+    });
+    std::lock_guard lock(devices_mutex_);
+    std::swap(devices_, renewed); // the old list goes after the lock
+}
+
+std::vector<OutputDevice> Engine::devices() const {
+    std::lock_guard lock(devices_mutex_);
+    return devices_ ? devices_->devices() : std::vector<OutputDevice>{};
+}
+
+bool Engine::has_device(const std::string& name) const {
+    if (name.empty()) return false;
+    std::lock_guard lock(devices_mutex_);
+    return devices_ && devices_->has(name);
+}
+
+void Engine::set_chosen_device(const std::string& name) {
+    std::lock_guard lock(chosen_mutex_);
+    chosen_device_ = name;
+}
+
+std::string Engine::chosen_device() {
+    std::lock_guard lock(chosen_mutex_);
+    return chosen_device_;
+}
+
+void Engine::choose_device(const std::string& name) {
+    set_chosen_device(name);
+    choice_changed_ = true;
+    wake_ = true;
+    device_wake_.notify_all();
+}
+
+void Engine::set_device_notice(SYNCPROC* proc, void* user) {
+    std::lock_guard lock(chosen_mutex_);
+    notice_proc_ = proc;
+    notice_user_ = user;
+}
+
+void Engine::report_device_missing() {
+    SYNCPROC* proc = nullptr;
+    void* user = nullptr;
+    {
+        std::lock_guard lock(chosen_mutex_);
+        proc = notice_proc_;
+        user = notice_user_;
+    }
+    if (proc) proc(0, 0, 0, user);
+}
+
+bool Engine::move_due_locked() {
+    const std::string on = output_->device();
+    const std::string chosen = chosen_device();
+    const bool chosen_now = choice_changed_.exchange(false);
+    const bool track_started = track_started_.exchange(false);
+    // Another device was chosen, or the default, or the one played on went.
+    if (!on.empty()) return on != chosen || !has_device(on);
+    // On the default: the chosen device, when it is there, the moment it is
+    // chosen, or when it has come back, from the next track on (not in the
+    // middle of one).
+    return has_device(chosen) && (chosen_now || track_started);
+}
+
+bool Engine::missing_news_locked() {
+    const std::string chosen = chosen_device();
+    if (chosen.empty() || has_device(chosen)) {
+        missing_reported_ = false;
+        return false;
+    }
+    if (missing_reported_ || !output_) return false;
+    missing_reported_ = true;
+    return true;
 }
 
 Engine::~Engine() {
@@ -63,6 +156,10 @@ Engine::~Engine() {
     device_wake_.notify_all();
     if (device_thread_.joinable()) device_thread_.join();
     output_.reset(); // no mix() runs after this
+    {
+        std::lock_guard lock(devices_mutex_);
+        devices_.reset(); // no device news after this
+    }
     end_signal_.post();
     if (report_thread_.joinable()) report_thread_.join();
     std::map<HSTREAM, std::shared_ptr<Stream>> streams;
@@ -187,6 +284,7 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }
+        if (join_count > 0) note_track_start();
         // A track shorter than the rest of the block hands over in turn.
         for (int i = 0; i < join_count; ++i) {
             const auto r =
@@ -208,15 +306,26 @@ void Engine::device_loop() {
     bool failure_reported = false;
     while (!stopping_) {
         // A lost device is noticed within a quarter of a second; while none
-        // opens, another try is made every second.
-        device_wake_.wait_for(lock, output_ ? 250ms : 1000ms, [this] { return stopping_.load(); });
-        if (stopping_ || (output_ && !output_->lost())) continue;
-        if (replace_output_locked()) {
-            failure_reported = false;
-        } else if (!failure_reported) {
-            failure_reported = true;
+        // opens, another try is made every second. A device that comes or
+        // goes, or one chosen, is seen at once.
+        device_wake_.wait_for(lock, output_ ? 250ms : 1000ms,
+                              [this] { return stopping_.load() || wake_.exchange(false); });
+        if (stopping_) break;
+        const bool lost = !output_ || output_->lost();
+        if (lost) renew_devices_locked();
+        if (lost || move_due_locked()) {
+            if (replace_output_locked()) {
+                failure_reported = false;
+            } else if (!failure_reported) {
+                failure_reported = true;
+                lock.unlock();
+                report_device_failure();
+                lock.lock();
+            }
+        }
+        if (missing_news_locked()) {
             lock.unlock();
-            report_device_failure();
+            report_device_missing();
             lock.lock();
         }
     }

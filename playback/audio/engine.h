@@ -10,11 +10,17 @@
 //  - the report thread sleeps on `end_signal_`, a semaphore that mix() posts
 //    without any lock, collects the reports and calls them with no lock held;
 //  - the device thread looks at the output a few times a second and, when it
-//    has gone, replaces it with the default device of the moment, holding
-//    `device_mutex_` (which guards `output_`) meanwhile. Each stream goes on
-//    from where it was heard. While no device opens, it tries again every
-//    second, and reports the failure once to the streams' device syncs, with
-//    no lock held.
+//    has gone, replaces it with the device chosen (or the default) of the
+//    moment, holding `device_mutex_` (which guards `output_`) meanwhile. Each
+//    stream goes on from where it was heard. While no device opens, it tries
+//    again every second, and reports the failure once to the streams' device
+//    syncs, with no lock held. It also moves the sound to a device chosen,
+//    back to the default when the chosen one goes (saying so once through
+//    the device notice), and to the chosen one again when it is back and a
+//    track starts;
+//  - the device list's own thread (PipeWire's registry) wakes the device
+//    thread when a device comes or goes; callers read the list under
+//    `devices_mutex_`, which the device thread holds only to swap it.
 // Callers never hold `streams_mutex_` across decoding, I/O or joining: a
 // stream leaves the table under the lock and is retired after it; its
 // decoder thread is never waited for.
@@ -24,6 +30,7 @@
 #include "end_signal.h"
 #include "fft_analyzer.h"
 #include "output.h"
+#include "pipewire_devices.h"
 #include "stream.h"
 
 #include <atomic>
@@ -64,6 +71,21 @@ public:
     HSYNC add_device_sync(DWORD handle, SYNCPROC* proc, void* user);
     // Fills `out` with the spectrum of `size` frames at the stream's audible position.
     bool spectrum(DWORD handle, int size, float* out);
+    // A track starts (played from the stop, or taken over from another): a
+    // chosen device that came back is used again from here.
+    void note_track_start() { track_started_.store(true, std::memory_order_relaxed); }
+
+    // The sound server's output devices now (none without PipeWire).
+    std::vector<OutputDevice> devices() const;
+    // Plays on the device of node name `name` from now on ("" for the
+    // default), the same for every engine of the process.
+    void choose_device(const std::string& name);
+    static void set_chosen_device(const std::string& name);
+    static std::string chosen_device();
+    // Called (proc(0, 0, 0, user)) on the device thread, with no lock held,
+    // each time the chosen device is found missing (at the start, or gone
+    // while playing) and the default plays instead; likewise kept.
+    static void set_device_notice(SYNCPROC* proc, void* user);
 
     // The gain applied to what the device plays (0..1), the same for every
     // engine of the process, so that it outlives a restart of the engine.
@@ -81,8 +103,20 @@ private:
     void mix(Sample* block, int frames, int delay_frames);
     void report_loop();
     void device_loop();
-    // Opens the default device; sets the delay. Needs `device_mutex_`.
+    // Opens the chosen device when it is there, else the default; says so
+    // when the chosen one is missing. Needs `device_mutex_`.
     bool open_output_locked();
+    // Whether the device thread must move the sound to another device now.
+    // Needs `device_mutex_`.
+    bool move_due_locked();
+    // Whether the chosen device's absence is to be told now: once each time
+    // it is found missing. Needs `device_mutex_`.
+    bool missing_news_locked();
+    bool has_device(const std::string& name) const;
+    static void report_device_missing();
+    // Connects to the list of devices again once its server has gone. Needs
+    // `device_mutex_`.
+    void renew_devices_locked();
     // Replaces a lost device, or tries again to open one. Needs `device_mutex_`.
     // False when none opens.
     bool replace_output_locked();
@@ -98,6 +132,13 @@ private:
     // the last moment it is known to have been playing.
     std::atomic<Stream::Clock::rep> last_mix_{0};
     std::thread device_thread_;
+    std::atomic<bool> track_started_{false};
+    std::atomic<bool> choice_changed_{false};
+    std::atomic<bool> wake_{false}; // a device came or went, or one was chosen
+    bool missing_reported_ = false; // guarded by device_mutex_: once an absence
+
+    mutable std::mutex devices_mutex_;
+    std::unique_ptr<PipeWireDevices> devices_; // guarded by devices_mutex_
 
     struct DeviceSync {
         HSTREAM handle;
@@ -118,6 +159,10 @@ private:
 
     static std::atomic<float> volume_; // read by mix() once a block
     static std::atomic<ReplayGainMode> replay_gain_;
+    static std::mutex chosen_mutex_;
+    static std::string chosen_device_; // guarded by chosen_mutex_
+    static SYNCPROC* notice_proc_;     // guarded by chosen_mutex_
+    static void* notice_user_;         // guarded by chosen_mutex_
 
     EndSignal end_signal_;
     std::atomic<bool> stopping_{false};

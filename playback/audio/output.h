@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kelvari::audio {
 
@@ -20,8 +21,9 @@ public:
     // server hold before them.
     using RenderFn = std::function<void(Sample* block, int frames, int delay_frames)>;
 
-    // nullptr when no output opens.
-    static std::unique_ptr<Output> open(RenderFn render);
+    // nullptr when no output opens. `device`: a PipeWire sink's node name to
+    // play on, "" for the desktop's default (SDL plays on the default only).
+    static std::unique_ptr<Output> open(RenderFn render, const std::string& device = {});
     // Stops the device; render is not called after this returns.
     virtual ~Output() = default;
     Output(const Output&) = delete;
@@ -30,6 +32,8 @@ public:
     // The device has gone (unplugged, or its sound server went away): it
     // plays nothing more and has to be replaced.
     virtual bool lost() const = 0;
+    // The device it was opened on: a sink's node name, "" for the default.
+    virtual std::string device() const { return {}; }
     // Frees what the outputs keep for the calling thread; a thread of ours
     // that opened outputs calls it before it ends.
     static void release_thread_state();

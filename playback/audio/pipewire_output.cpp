@@ -49,10 +49,13 @@ void PipeWireOutput::StreamDestroyer::operator()(pw_stream* stream) const {
 
 PipeWireOutput::PipeWireOutput() : events_(std::make_unique<Events>()) {}
 
-std::unique_ptr<Output> PipeWireOutput::open(RenderFn render) {
+std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string& device,
+                                             bool* server_answered) {
     init_once();
+    if (server_answered) *server_answered = false;
     std::unique_ptr<PipeWireOutput> out(new PipeWireOutput());
     out->render_ = std::move(render);
+    out->device_ = device;
     out->loop_.reset(pw_thread_loop_new("kelvari-output", nullptr));
     if (!out->loop_) return nullptr;
 
@@ -63,13 +66,14 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render) {
         static_cast<PipeWireOutput*>(self)->state_changed(state);
     };
 
-    // No target: the server links it to the desktop's default device and
-    // moves it when the default changes.
+    // With no device named, no target: the server links it to the desktop's
+    // default device and moves it when the default changes.
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
         PW_KEY_APP_NAME, "Kelvari", PW_KEY_APP_ID, "io.github.kelvari.Kelvari",
         PW_KEY_APP_ICON_NAME, "io.github.kelvari.Kelvari", PW_KEY_NODE_NAME, "kelvari",
         PW_KEY_MEDIA_NAME, "Music", nullptr);
+    if (!device.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, device.c_str());
     pw_thread_loop_lock(out->loop_.get());
     out->stream_.reset(pw_stream_new_simple(pw_thread_loop_get_loop(out->loop_.get()), "Kelvari",
                                             props, &ev.stream, out.get()));
@@ -104,6 +108,7 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render) {
            std::chrono::steady_clock::now() < until)
         pw_thread_loop_timed_wait(out->loop_.get(), 1);
     const bool running = out->state_ == PW_STREAM_STATE_STREAMING;
+    if (server_answered) *server_answered = out->state_ == PW_STREAM_STATE_PAUSED || running;
     if (!running) out->stream_.reset();
     pw_thread_loop_unlock(out->loop_.get());
     if (!running) return nullptr;

@@ -8,7 +8,8 @@
 // is real-time: nothing there blocks, allocates or takes a lock that another
 // thread holds for long); the stream's own thread loop handles its events,
 // which only set `lost_`; the engine's threads open, ask lost() and destroy.
-// The stream has no target: it follows the desktop's default device.
+// Without a device named, the stream has no target: it follows the
+// desktop's default device.
 #pragma once
 
 #include "output.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct pw_thread_loop;
 struct pw_stream;
@@ -24,11 +26,16 @@ namespace kelvari::audio {
 
 class PipeWireOutput : public Output {
 public:
-    // nullptr when no PipeWire server answers, or the stream cannot start.
-    static std::unique_ptr<Output> open(RenderFn render);
+    // nullptr when no PipeWire server answers, or the stream cannot start;
+    // then `server_answered` says whether a server took the stream (and had
+    // no device to play it on). `device`: the sink to play on (its node
+    // name), "" for the default.
+    static std::unique_ptr<Output> open(RenderFn render, const std::string& device,
+                                        bool* server_answered = nullptr);
     ~PipeWireOutput() override;
 
     bool lost() const override;
+    std::string device() const override { return device_; }
 
 private:
     struct LoopStopper {
@@ -44,6 +51,7 @@ private:
     void state_changed(int state);
 
     RenderFn render_;
+    std::string device_;
     std::unique_ptr<pw_thread_loop, LoopStopper> loop_;
     std::unique_ptr<pw_stream, StreamDestroyer> stream_; // destroyed first
     // The same stream for the data thread: set before the loop starts, and
