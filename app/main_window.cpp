@@ -43,7 +43,11 @@ void TForm1::FormCreate() {
     // 1. The audio library must be version 2.4; start-up goes on regardless.
     if ((seams_.library_version() >> 16) != 0x0204)
         seams_.boxes->systemError(QStringLiteral("初始化错误! "));
-    // 2. The default output device at 44100 Hz; without one nothing will play.
+    // 2. The default output device at 44100 Hz (or the one chosen in an
+    // earlier run, when it is there); without one nothing will play.
+    output_device_ = settings_.load().output_device;
+    BASS_SetOutputDevice(output_device_.toStdString().c_str());
+    BASS_SetOutputDeviceNotice(&TForm1::MySyncOutputMissing, this);
     audio_started_ = BASS_Init(-1, 44100, 0, nullptr, nullptr) != 0;
     if (!audio_started_) seams_.boxes->plain(QStringLiteral("初始化错误"));
     // 3.-9. The frame buffer (black), the colour cycle, the palette, the
@@ -88,6 +92,7 @@ void TForm1::FormDestroy() {
     Timer1.stop();
     Timer2.stop();
     BASS_Free(); // ends every stream: the sound stops at once
+    BASS_SetOutputDeviceNotice(nullptr, nullptr);
 }
 
 } // namespace kelvari::app

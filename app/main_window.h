@@ -59,6 +59,8 @@ inline const QString kNoSoundDevice =
 inline const QString kPlaylistInUse =
     QStringLiteral("这个播放列表正由另一个播放器使用，本播放器将退出。");
 // What a drop that held nothing to add says.
+inline const QString kOutputDeviceMissing =
+    QStringLiteral("找不到所选的声音输出设备，改用系统默认设备播放。");
 inline const QString kNothingToDrop = QStringLiteral("拖入的内容中没有可以加入的音乐文件！");
 
 // The user's cache folder's "covers".
@@ -181,6 +183,10 @@ public:
     void TrackEnded(HSTREAM channel);
     // The engine's report that the sound device went and no other opened.
     static void MySyncDeviceFailed(HSYNC handle, DWORD channel, DWORD data, void* user);
+    // The output device chosen is missing (at the start, or gone while
+    // playing): the default plays, and the window says so.
+    static void MySyncOutputMissing(HSYNC handle, DWORD channel, DWORD data, void* user);
+    void OutputDeviceMissing();
     // On the window's thread: the playing track pauses, and the window says why.
     void DeviceFailed(HSTREAM channel);
     // Goes on with the search for the track after the one that ended.
@@ -203,6 +209,10 @@ public:
     void stepVolume(int steps);
     // Loudness levelling by the files' ReplayGain values (KELVARI_REPLAYGAIN_*), kept likewise.
     DWORD replayGain() const { return replay_gain_; }
+    // Plays on the output device of node name `name` ("" for the desktop's
+    // default) and keeps the choice.
+    void setOutputDevice(const QString& name);
+    const QString& outputDevice() const { return output_device_; }
     void setReplayGain(DWORD mode);
     // The picture's right-click menu (the volume, the ReplayGain mode, full
     // screen), at `at` on screen.
@@ -403,6 +413,7 @@ private:
     SettingsFile settings_{seams_.playlist_path()};
     int volume_ = 100;
     DWORD replay_gain_ = KELVARI_REPLAYGAIN_OFF;
+    QString output_device_;          // a node name, "" for the default
     int wheel_rest_ = 0;             // wheel turns not yet a whole notch
     std::optional<QPoint> shown_at_; // the window's place once shown, and after each move
     QTimer place_timer_;             // writes the window's place once it stands still

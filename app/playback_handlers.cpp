@@ -157,6 +157,19 @@ void TForm1::DeviceFailed(HSTREAM channel) {
     seams_.boxes->plain(kNoSoundDevice);
 }
 
+void TForm1::MySyncOutputMissing(HSYNC, DWORD, DWORD, void* user) {
+    auto* form = static_cast<TForm1*>(user);
+    QMetaObject::invokeMethod(
+        form, [form] { form->runGuarded([form] { form->OutputDeviceMissing(); }); },
+        Qt::QueuedConnection);
+}
+
+void TForm1::OutputDeviceMissing() {
+    // The sound goes on on the default; the choice is kept for when the
+    // device is back.
+    seams_.boxes->plain(kOutputDeviceMissing);
+}
+
 void TForm1::TrackEnded(HSTREAM channel) {
     // Every registration reports, and a report may arrive after another track
     // was opened: only the first report of the stream still playing counts.

@@ -50,6 +50,13 @@ void TForm1::setReplayGain(DWORD mode) {
     settings_.saveReplayGain(mode);
 }
 
+void TForm1::setOutputDevice(const QString& name) {
+    if (name == output_device_) return;
+    output_device_ = name;
+    BASS_SetOutputDevice(name.toStdString().c_str());
+    settings_.saveOutputDevice(name);
+}
+
 void TForm1::wheelVolume(const QWheelEvent& wheel) {
     // A touchpad scrolls in small amounts: they add up to whole notches.
     wheel_rest_ += wheel.angleDelta().y();
@@ -105,6 +112,29 @@ void TForm1::showPictureMenu(const QPoint& at) {
         connect(action, &QAction::triggered, this,
                 [this, mode = choice.mode] { runGuarded([&] { setReplayGain(mode); }); });
     }
+    // The devices as the sound server offers them at this moment.
+    QMenu* outputs = menu->addMenu(QStringLiteral("输出设备"));
+    auto* devices = new QActionGroup(outputs);
+    const auto addDevice = [&](const QString& text, const QString& name) {
+        QAction* action = outputs->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(name == output_device_);
+        action->setActionGroup(devices);
+        connect(action, &QAction::triggered, this,
+                [this, name] { runGuarded([&] { setOutputDevice(name); }); });
+        return action;
+    };
+    addDevice(QStringLiteral("系统默认"), QString());
+    bool chosen_listed = output_device_.isEmpty();
+    for (const auto& device : BASS_GetOutputDevices()) {
+        const QString name = QString::fromStdString(device.name);
+        addDevice(QString::fromStdString(device.description), name);
+        chosen_listed |= name == output_device_;
+    }
+    // A device chosen earlier that is not plugged in now stays in view.
+    if (!chosen_listed)
+        addDevice(output_device_ + QStringLiteral("（未连接）"), output_device_)->setEnabled(false);
+
     menu->addSeparator();
     QAction* full = menu->addAction(QStringLiteral("全屏"));
     full->setCheckable(true);

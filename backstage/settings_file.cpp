@@ -25,6 +25,7 @@ const std::array<QString, kScenes> kSceneNames = {
     QStringLiteral("sea"),   QStringLiteral("ring"),   QStringLiteral("universe"),
     QStringLiteral("space"), QStringLiteral("rhythm"), QStringLiteral("random")};
 const QString kReplayGain = QStringLiteral("Playback/ReplayGain");
+const QString kOutputDevice = QStringLiteral("Output/Device");
 // The ReplayGain modes by name, in the order of their numbers.
 const std::array<QString, 3> kReplayGainNames = {QStringLiteral("off"), QStringLiteral("track"),
                                                  QStringLiteral("album")};
@@ -69,6 +70,7 @@ PlayerSettings SettingsFile::load() const {
     s.repeat_all = flag(settings, kRepeatAll, s.repeat_all);
     s.repeat_one = flag(settings, kRepeatOne, s.repeat_one);
     s.shuffle = flag(settings, kShuffle, s.shuffle);
+    s.output_device = settings.value(kOutputDevice).toString().trimmed();
     const std::optional<int> left = whole_number(settings, kLeft),
                              top = whole_number(settings, kTop);
     // Far beyond any desktop: the file was damaged.
@@ -107,6 +109,10 @@ void SettingsFile::savePlayModes(bool repeat_all, bool repeat_one, bool shuffle)
     write(path_, {{kRepeatAll, text(repeat_all)},
                   {kRepeatOne, text(repeat_one)},
                   {kShuffle, text(shuffle)}});
+}
+
+void SettingsFile::saveOutputDevice(const QString& name) const {
+    write(path_, {{kOutputDevice, name}});
 }
 
 void SettingsFile::savePosition(QPoint top_left) const {

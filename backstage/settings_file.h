@@ -26,6 +26,9 @@ struct PlayerSettings {
     bool repeat_all = false;
     bool repeat_one = false;
     bool shuffle = false;
+    // The output device chosen (a sound server's node name); "": the
+    // desktop's default.
+    QString output_device;
     // The window's top left corner (its frame's) on the desktop; none: where
     // the desktop puts a new window.
     std::optional<QPoint> position;
@@ -50,6 +53,7 @@ public:
     void saveScene(int scene) const;
     void savePlayModes(bool repeat_all, bool repeat_one, bool shuffle) const;
     void savePosition(QPoint top_left) const;
+    void saveOutputDevice(const QString& name) const;
 
 private:
     QString path_;

@@ -3,8 +3,10 @@
 // reaches its server and nothing of the machine's own sound set-up.
 #pragma once
 
+#include "decoder.h"
 #include "test_support.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,5 +61,27 @@ private:
     TempDir dir_;
     bool running_ = false;
 };
+
+// The loudness (RMS) of what `sink`'s monitor records over `seconds` (-1 when
+// nothing could be recorded).
+inline double recorded_rms(const PrivatePipeWire& session, const std::string& sink,
+                           double seconds) {
+    const std::string file = session.file(sink + ".wav");
+    const std::string command = "timeout -s INT " + std::to_string(seconds) +
+                                " pw-record -P '{ stream.capture.sink=true }' --target " + sink +
+                                " --rate 44100 --channels 2 --format s16 " + file +
+                                " >/dev/null 2>&1";
+    session.output(command);
+    auto decoder = audio::Decoder::open(file);
+    if (!decoder) return -1;
+    std::vector<audio::Sample> samples;
+    while (decoder->decode_next(samples)) {
+    }
+    if (samples.empty()) return 0;
+    double sum = 0;
+    for (auto s : samples)
+        sum += double(s) * s;
+    return std::sqrt(sum / double(samples.size()));
+}
 
 } // namespace kelvari::test

@@ -23,25 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The loudness (RMS) of what `sink`'s monitor records over `seconds`.
-double recorded_rms(const PrivatePipeWire& session, const std::string& sink, double seconds) {
-    const std::string file = session.file(sink + ".wav");
-    const std::string command = "timeout -s INT " + std::to_string(seconds) +
-                                " pw-record -P '{ stream.capture.sink=true }' --target " + sink +
-                                " --rate 44100 --channels 2 --format s16 " + file +
-                                " >/dev/null 2>&1";
-    session.output(command);
-    auto decoder = kelvari::audio::Decoder::open(file);
-    if (!decoder) return -1;
-    std::vector<kelvari::audio::Sample> samples;
-    while (decoder->decode_next(samples)) {
-    }
-    if (samples.empty()) return 0;
-    double sum = 0;
-    for (auto s : samples)
-        sum += double(s) * s;
-    return std::sqrt(sum / double(samples.size()));
-}
+using kelvari::test::recorded_rms;
 
 class NativeOutput : public ::testing::Test {
 protected:
