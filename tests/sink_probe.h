@@ -2,11 +2,14 @@
 // capture stream on the sink's monitor, whose every buffer comes with the
 // server's time (pw_stream_get_time_n: `now`, and the delay since the
 // buffer's first sample passed the sink). The probe finds the clicks in what
-// it records and keeps the moment (CLOCK_MONOTONIC) each one passed.
+// it records and keeps the moment (CLOCK_MONOTONIC) each one passed; of a
+// ramp (test_support.h), it keeps the last frame that passed.
 //
 // Threads: PipeWire's thread loop runs process(); the test reads clicks()
 // under the probe's lock.
 #pragma once
+
+#include "test_support.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -67,6 +70,11 @@ public:
         std::lock_guard lock(mutex_);
         return clicks_;
     }
+    // The index of the last ramp frame that passed the sink, -1 for none.
+    std::int64_t last_ramp_frame() {
+        std::lock_guard lock(mutex_);
+        return last_ramp_;
+    }
     // Buffers recorded so far: the probe is linked and running.
     int buffers() {
         std::lock_guard lock(mutex_);
@@ -95,6 +103,8 @@ private:
                 if (loud && quiet_ >= quiet_frames_)
                     clicks_.push_back(first_ns + std::int64_t(i) * 1'000'000'000 / 44100);
                 quiet_ = loud ? 0 : quiet_ + 1;
+                const std::int64_t ramp = ramp_index(s[2 * i], s[2 * i + 1]);
+                if (ramp >= 0) last_ramp_ = ramp;
             }
         }
         pw_stream_queue_buffer(stream_, b);
@@ -108,6 +118,7 @@ private:
     std::vector<std::int64_t> clicks_; // guarded by mutex_
     int quiet_ = 0;                    // the process thread's
     int buffers_ = 0;                  // guarded by mutex_
+    std::int64_t last_ramp_ = -1;      // guarded by mutex_
 };
 
 } // namespace kelvari::test

@@ -267,4 +267,35 @@ TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
     session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
 }
 
+// After a pause the device plays out what it holds; the position then
+// stands at the last frame that was heard, at each size of the cycle.
+TEST_F(NativeOutput, AfterAPauseThePositionIsTheLastFrameHeard) {
+    const std::string ramp = session_.file("ramp.wav");
+    kelvari::test::write_wav(ramp, 10 * 44100, kelvari::test::ramp_sample);
+    // The frames pass unchanged only when nothing resamples them.
+    session_.output("pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null");
+    for (const int quantum : {256, 1024, 2048}) {
+        SCOPED_TRACE("quantum " + std::to_string(quantum));
+        session_.output("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum) +
+                        " >/dev/null");
+        kelvari::test::SinkProbe probe("sink_a");
+        ASSERT_TRUE(wait_until([&] { return probe.buffers() > 0; }, 5s));
+        const HSTREAM h = BASS_StreamCreateFile(0, ramp.c_str(), 0, 0, 0);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
+        ASSERT_TRUE(wait_until([&] { return probe.last_ramp_frame() > 44100 / 2; }, 5s));
+        ASSERT_TRUE(BASS_ChannelPause(h));
+        // Everything handed over has passed the sink well before this.
+        std::this_thread::sleep_for(500ms);
+        const auto position = std::int64_t(BASS_ChannelGetPosition(h, BASS_POS_BYTE) / 4);
+        const std::int64_t heard = probe.last_ramp_frame() + 1;
+        std::printf("quantum %d: position after a pause %+.2f ms from the last frame heard\n",
+                    quantum, double(position - heard) * 1000 / 44100);
+        EXPECT_LE(std::abs(position - heard), 44100 * 2 / 1000);
+        BASS_StreamFree(h);
+    }
+    session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null; "
+                    "pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
+}
+
 } // namespace
