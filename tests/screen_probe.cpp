@@ -9,6 +9,8 @@
 // checks that the sea's wave runs across the scaled frame's centre line, with
 // black beside the frame:
 //   screen_probe fullsea OUT.png
+// or watches the level the sea draws for a while (see watch()):
+//   screen_probe watch LEFT TOP SECONDS
 // LEFT, TOP: where the window's client area lies on the screen. Checks that the
 // visualisation panel is black and that the Chinese captions are drawn as
 // glyphs, not as the empty boxes of a missing font. Exit status 0 when all hold.
@@ -19,8 +21,12 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,8 +101,37 @@ int full_sea(int argc, char** argv) {
     return columns > side * 9 / 10 && beside == 0 ? 0 : 1;
 }
 
+// The sea's band around the panel's centre line, watched for `seconds`: one
+// line per look, the moment (CLOCK_MONOTONIC, ns, halfway through the grab)
+// and how many of its pixels are lit, which grows with the level drawn.
+int watch(int argc, char** argv) {
+    if (argc != 5) return 2;
+    const int left = std::atoi(argv[2]), top = std::atoi(argv[3]);
+    const double seconds = std::atof(argv[4]);
+    const auto now_ns = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const std::int64_t end = now_ns() + std::int64_t(seconds * 1e9);
+    std::vector<std::pair<std::int64_t, int>> looks;
+    while (now_ns() < end) {
+        const std::int64_t before = now_ns();
+        const QImage band = screen->grabWindow(0, left, top + 24 + 200, 512, 112)
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const std::int64_t after = now_ns();
+        looks.emplace_back((before + after) / 2, lit(band, 0, -24 - 200, 200, 312, 512));
+    }
+    for (const auto& [t, n] : looks)
+        std::printf("%lld %d\n", static_cast<long long>(t), n);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "watch") return watch(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "sea") return sea(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "fullsea") return full_sea(argc, argv);
     if (argc != 4) return 2;

@@ -25,7 +25,11 @@ start_session() { # program
   for attempt in 1 2 3; do
     : > "$work/display"
     start_x_server
-    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 "$work/kelvari" >"$work/app.log" 2>&1 &
+    # SDL's dummy driver, unless a test names another in sdl_driver, or sets
+    # it to "" for the native output (each on a sound server of its own).
+    local audio=(SDL_AUDIODRIVER="${sdl_driver-dummy}")
+    [ -n "${sdl_driver-dummy}" ] || audio=(-u SDL_AUDIODRIVER)
+    env "${audio[@]}" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 "$work/kelvari" >"$work/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 300); do
       window_info=$(xwininfo -name "$title" 2>/dev/null) && break
