@@ -12,7 +12,9 @@ mkdir -p "$out"
 source "$here/xvfb_session.sh"
 trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; bash "$here/pipewire_session.sh" stop "$work/pw"; rm -rf "$work"' EXIT
 bash "$here/pipewire_session.sh" start "$work/pw" sink_a
-set -a; source "$work/pw/env"; set +a
+# Only what reaches the sound server: the X server and the rest of the
+# program's desktop stay as they are.
+export PIPEWIRE_RUNTIME_DIR="$(sed -n 's/^PIPEWIRE_RUNTIME_DIR=//p' "$work/pw/env")"
 
 # A burst of tone every 1.5 s, silence between.
 sox -D -n -r 44100 -c 2 -b 16 "$work/burst.wav" synth 0.3 sine 440 vol 0.9 pad 1.2 0
@@ -21,11 +23,13 @@ printf 'bursts.wav|00:30|%s\r\n' "$work/bursts.wav" >"$work/User.kiv"
 sdl_driver="" # the native output, on the session above
 start_session "$program"
 
+nodes=""
 for _ in $(seq 100); do
-  pw-cli ls Node 2>/dev/null | grep -q 'application.name = "Kelvari"' && break
+  nodes=$(pw-cli ls Node 2>/dev/null || true)
+  grep -q 'application.name = "Kelvari"' <<<"$nodes" && break
   sleep 0.1
 done
-pw-cli ls Node | grep -q 'application.name = "Kelvari"' ||
+grep -q 'application.name = "Kelvari"' <<<"$nodes" ||
   { echo "no stream of the player's on the server"; cat "$work/app.log"; exit 1; }
 
 "$heard_clicks" sink_a 8 >"$out/heard.txt" &

@@ -41,11 +41,13 @@ case "$what" in
     done
     # Ready once wireplumber has picked a default sink.
     if [ $# -gt 0 ]; then
+      default=""
       for _ in $(seq 200); do
-        pw-metadata 0 default.audio.sink 2>/dev/null | grep -q "\"$1\"" && break
+        default=$(pw-metadata 0 default.audio.sink 2>/dev/null || true)
+        grep -q "\"$1\"" <<<"$default" && break
         sleep 0.05
       done
-      pw-metadata 0 default.audio.sink 2>/dev/null | grep -q "\"$1\"" ||
+      grep -q "\"$1\"" <<<"$default" ||
         { echo "no default sink" >&2; cat "$dir/wireplumber.log" >&2; exit 1; }
     fi
     printf 'XDG_RUNTIME_DIR=%s\nPIPEWIRE_RUNTIME_DIR=%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' \

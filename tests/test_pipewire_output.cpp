@@ -3,6 +3,7 @@
 // following the default when it changes; what it plays reaches that device.
 #include "audio_library.h"
 #include "decoder.h"
+#include "heard_position.h"
 #include "private_pipewire.h"
 #include "sink_probe.h"
 #include "test_support.h"
@@ -215,53 +216,28 @@ TEST_F(DeviceChoice, AMissingDeviceGivesTheDefaultUntilItIsBackForTheNextTrack) 
     EXPECT_EQ(notices_.load(), 1);
 }
 
-std::int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The position the player reports is the sample passing the device: clicks
 // every half second, the moment the position says each is heard against the
 // moment the server saw it pass the sink, at three sizes of the server's cycle.
 TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
-    constexpr std::int64_t kEvery = 22050;
     const std::string clicks = session_.file("clicks.wav");
-    kelvari::test::write_wav(clicks, 6 * 44100, [](std::int64_t frame, int) {
-        return std::int16_t(frame % kEvery < 4 && frame >= kEvery ? 29000 : 0);
-    });
+    kelvari::test::write_click_track(clicks, 6);
     for (const int quantum : {256, 1024, 2048}) {
         SCOPED_TRACE("quantum " + std::to_string(quantum));
         session_.output("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum) +
                         " >/dev/null");
         kelvari::test::SinkProbe probe("sink_a");
         ASSERT_TRUE(wait_until([&] { return probe.buffers() > 0; }, 5s));
-        const HSTREAM h = BASS_StreamCreateFile(0, clicks.c_str(), 0, 0, 0);
-        ASSERT_NE(h, 0u);
-        ASSERT_TRUE(BASS_ChannelPlay(h, 0));
-        // When the position says each click is heard, read every millisecond.
-        std::vector<std::int64_t> said;
-        const auto until = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::int64_t t = monotonic_ns();
-            const auto pos = std::int64_t(BASS_ChannelGetPosition(h, BASS_POS_BYTE) / 4);
-            const std::int64_t next = std::int64_t(said.size() + 1) * kEvery;
-            if (pos >= next) said.push_back(t - (pos - next) * 1'000'000'000 / 44100);
-            std::this_thread::sleep_for(1ms);
-        }
-        BASS_StreamFree(h);
-        const auto heard = probe.clicks();
-        ASSERT_GE(said.size(), 4u);
-        ASSERT_GE(heard.size(), said.size());
+        const auto errors = kelvari::test::heard_position_errors(clicks, probe, 3s);
+        ASSERT_GE(errors.size(), 4u);
         double sum = 0, worst = 0;
-        for (std::size_t i = 0; i < said.size(); ++i) {
-            const double error_ms = double(said[i] - heard[i]) / 1e6;
-            sum += error_ms;
-            worst = std::max(worst, std::abs(error_ms));
+        for (const double e : errors) {
+            sum += e;
+            worst = std::max(worst, std::abs(e));
         }
         std::printf("quantum %d: mean error %+.2f ms, worst %.2f ms, over %zu clicks\n", quantum,
-                    sum / double(said.size()), worst, said.size());
-        EXPECT_LE(std::abs(sum / double(said.size())), 2.0);
+                    sum / double(errors.size()), worst, errors.size());
+        EXPECT_LE(std::abs(sum / double(errors.size())), 2.0);
         EXPECT_LE(worst, 5.0);
     }
     session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
