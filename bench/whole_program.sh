@@ -10,6 +10,11 @@
 # random mode. With "levels", a tone tagged with a ReplayGain value is played
 # at full volume with levelling off (the mix untouched) and at 50 % with
 # levelling by track, twice each, turn about: what the volume and the gain cost.
+# With "outputs", the tone is played through SDL's dummy driver, through the
+# native PipeWire output and through SDL's PulseAudio driver (both on a
+# PipeWire session of the bench's own, with a null sink), twice each, turn
+# about; the sound server's CPU (pipewire, its PulseAudio side, the session
+# manager) is printed too.
 # With "fullscreen", the tone and the noise are also played with the picture
 # full screen (F11). The screen is 1024x768 unless SCREEN (such as 1920x1080)
 # says otherwise.
@@ -75,7 +80,7 @@ playing() { # track label [caption's x in the window]; $settings: Settings.ini's
   line "$1" > "$work/User.kiv"
   rm -f "$work/Settings.ini"
   [ -z "${settings:-}" ] || printf '%s\n' "$settings" > "$work/Settings.ini"
-  QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
+  env "${audio[@]}" QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
   app_pid=$!
   until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
   local window
@@ -95,16 +100,41 @@ playing() { # track label [caption's x in the window]; $settings: Settings.ini's
     xdotool mousemove --window "$window" "$3" 11 click 1
   fi
   sleep 3
-  local a0 x0 t0 a1 x1 t1
-  a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") t0=$(now_ms)
+  local a0 x0 s0 t0 a1 x1 s1 t1
+  a0=$(cpu_ns "$app_pid") x0=$(cpu_ns "$xvfb_pid") s0=$(server_cpu_ns) t0=$(now_ms)
   sleep "$seconds"
-  a1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") t1=$(now_ms)
-  awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v ms=$((t1 - t0)) -v what="$2" 'BEGIN {
-    printf "playing %s, over %.1f s: program %.2f %% of one core, X server %.2f %%\n",
-           what, ms / 1000, a / 1e4 / ms, x / 1e4 / ms }'
+  a1=$(cpu_ns "$app_pid") x1=$(cpu_ns "$xvfb_pid") s1=$(server_cpu_ns) t1=$(now_ms)
+  awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v ms=$((t1 - t0)) -v what="$2" \
+    -v server="${sound_session:+yes}" 'BEGIN {
+    printf "playing %s, over %.1f s: program %.2f %% of one core, X server %.2f %%", what,
+           ms / 1000, a / 1e4 / ms, x / 1e4 / ms
+    if (server != "") printf ", sound server %.2f %%", s / 1e4 / ms
+    printf "\n" }'
   echo "peak resident memory while playing: $(awk '/VmHWM/ {print $2, $3}' "/proc/$app_pid/status")"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 }
+audio=() sound_session=""
+server_cpu_ns() { # the sound session's processes, when there is one
+  [ -n "$sound_session" ] || { echo 0; return; }
+  local total=0 pid
+  for pid in $(cat "$sound_session/pids"); do total=$((total + $(cpu_ns "$pid" || echo 0))); done
+  echo "$total"
+}
+if [ "${3:-}" = outputs ]; then
+  sound_session="$work/sound"
+  trap 'kill $app_pid $xvfb_pid 2>/dev/null || true; bash "$here/tests/pipewire_session.sh" stop "$sound_session"; rm -rf "$work"' EXIT
+  bash "$here/tests/pipewire_session.sh" start "$sound_session" null_sink
+  runtime="$(sed -n 's/^PIPEWIRE_RUNTIME_DIR=//p' "$sound_session/env")"
+  for round in 1 2; do
+    audio=(SDL_AUDIODRIVER=dummy)
+    playing "$tracks/ten_minutes.mp3" "a tone, SDL's dummy driver"
+    audio=(-u SDL_AUDIODRIVER PIPEWIRE_RUNTIME_DIR="$runtime")
+    playing "$tracks/ten_minutes.mp3" "a tone, the native PipeWire output"
+    audio=(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$runtime/pulse/native")
+    playing "$tracks/ten_minutes.mp3" "a tone, SDL through PulseAudio"
+  done
+  exit 0
+fi
 playing "$tracks/ten_minutes.mp3" "a tone"
 playing "$tracks/ten_minutes_noise.mp3" "pink noise"
 if [ "${3:-}" = scenes ]; then
