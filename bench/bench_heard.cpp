@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
         else
             ::unsetenv("SDL_AUDIODRIVER");
         for (const int quantum : {256, 1024, 2048}) {
-            session.output("pw-metadata -n settings 0 clock.force-quantum " +
-                           std::to_string(quantum) + " >/dev/null");
+            session.force("quantum", quantum);
             kelvari::test::SinkProbe probe("sink_a");
             kelvari::test::wait_until([&] { return probe.buffers() > 0; }, 5s);
             if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
@@ -67,6 +66,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    session.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
+    session.force("quantum", 0);
     return 0;
 }

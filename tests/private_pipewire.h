@@ -56,6 +56,12 @@ public:
         return text;
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
+    // Forces the graph's `clock.force-quantum` or `clock.force-rate` (0: as
+    // the server chooses).
+    void force(const std::string& clock_setting, int value) const {
+        output("pw-metadata -n settings 0 clock.force-" + clock_setting + " " +
+               std::to_string(value) + " >/dev/null");
+    }
 
 private:
     TempDir dir_;

@@ -80,7 +80,9 @@ class Gapless : public kelvari::test::WindowTest {
 protected:
     void SetUp() override {
         setenv("SDL_DISKAUDIOFILE", dir_.file("out.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "23", 1); // 2048-frame periods at twice real time
+        // 2048-frame periods at the pace of a real device: a busy machine
+        // must not starve the next track of the time a device gives it.
+        setenv("SDL_DISKAUDIODELAY", "46", 1);
     }
 
     // The list of `files`, started from its first entry: `meanwhile` runs

@@ -84,7 +84,7 @@ TEST_F(NativeOutput, FollowsTheDesktopsDefaultDevice) {
 // cycle (about 3 ms) some of the closes land while a block is being filled,
 // and the cycle must still find its stream.
 TEST_F(NativeOutput, ClosesWhileTheDeviceAsksForSound) {
-    session_.output("pw-metadata -n settings 0 clock.force-quantum 128 >/dev/null");
+    session_.force("quantum", 128);
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
@@ -94,7 +94,7 @@ TEST_F(NativeOutput, ClosesWhileTheDeviceAsksForSound) {
         BASS_Free();
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
     }
-    session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
+    session_.force("quantum", 0);
 }
 
 // The server going away while a track plays, or every device going away
@@ -224,8 +224,7 @@ TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
     kelvari::test::write_click_track(clicks, 6);
     for (const int quantum : {256, 1024, 2048}) {
         SCOPED_TRACE("quantum " + std::to_string(quantum));
-        session_.output("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum) +
-                        " >/dev/null");
+        session_.force("quantum", quantum);
         kelvari::test::SinkProbe probe("sink_a");
         ASSERT_TRUE(wait_until([&] { return probe.buffers() > 0; }, 5s));
         const auto errors = kelvari::test::heard_position_errors(clicks, probe, 3s);
@@ -240,7 +239,7 @@ TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
         EXPECT_LE(std::abs(sum / double(errors.size())), 2.0);
         EXPECT_LE(worst, 5.0);
     }
-    session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
+    session_.force("quantum", 0);
 }
 
 // After a pause the device plays out what it holds; the position then
@@ -249,11 +248,10 @@ TEST_F(NativeOutput, AfterAPauseThePositionIsTheLastFrameHeard) {
     const std::string ramp = session_.file("ramp.wav");
     kelvari::test::write_wav(ramp, 10 * 44100, kelvari::test::ramp_sample);
     // The frames pass unchanged only when nothing resamples them.
-    session_.output("pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null");
+    session_.force("rate", 44100);
     for (const int quantum : {256, 1024, 2048}) {
         SCOPED_TRACE("quantum " + std::to_string(quantum));
-        session_.output("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum) +
-                        " >/dev/null");
+        session_.force("quantum", quantum);
         kelvari::test::SinkProbe probe("sink_a");
         ASSERT_TRUE(wait_until([&] { return probe.buffers() > 0; }, 5s));
         const HSTREAM h = BASS_StreamCreateFile(0, ramp.c_str(), 0, 0, 0);
@@ -270,8 +268,8 @@ TEST_F(NativeOutput, AfterAPauseThePositionIsTheLastFrameHeard) {
         EXPECT_LE(std::abs(position - heard), 44100 * 2 / 1000);
         BASS_StreamFree(h);
     }
-    session_.output("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null; "
-                    "pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
+    session_.force("quantum", 0);
+    session_.force("rate", 0);
 }
 
 } // namespace

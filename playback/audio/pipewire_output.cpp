@@ -67,12 +67,15 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string&
     };
 
     // With no device named, no target: the server links it to the desktop's
-    // default device and moves it when the default changes.
+    // default device and moves it when the default changes. A cycle of about
+    // 43 ms when the player is alone on the device: half the wake-ups of the
+    // server's default, for no loss, since the position follows what the
+    // server says is heard whatever the cycle.
     pw_properties* props = pw_properties_new(
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
         PW_KEY_APP_NAME, "Kelvari", PW_KEY_APP_ID, "io.github.kelvari.Kelvari",
         PW_KEY_APP_ICON_NAME, "io.github.kelvari.Kelvari", PW_KEY_NODE_NAME, "kelvari",
-        PW_KEY_MEDIA_NAME, "Music", nullptr);
+        PW_KEY_MEDIA_NAME, "Music", PW_KEY_NODE_LATENCY, "2048/48000", nullptr);
     if (!device.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, device.c_str());
     pw_thread_loop_lock(out->loop_.get());
     out->stream_.reset(pw_stream_new_simple(pw_thread_loop_get_loop(out->loop_.get()), "Kelvari",
