@@ -1,6 +1,7 @@
 #include "stream.h"
 
 #include "mix_block.h"
+#include "threads_out.h"
 
 #include <algorithm>
 
@@ -23,29 +24,20 @@ Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder)
 
 namespace {
 
-// Decoder threads told to stop that have not ended yet. Never destroyed: a
-// thread let go may end after the program's last destructors ran.
-struct LetGo {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int count = 0; // guarded by mutex
-};
-LetGo& let_go() {
-    static LetGo* const state = new LetGo;
-    return *state;
+// Decoder threads told to stop that have not ended yet.
+ThreadsOut& let_go() {
+    static NeverDestroyed<ThreadsOut> count;
+    return *count;
 }
 
 } // namespace
 
 int Stream::decoders_let_go() {
-    std::lock_guard lock(let_go().mutex);
-    return let_go().count;
+    return let_go().count();
 }
 
 bool Stream::wait_for_decoders(Clock::time_point deadline) {
-    LetGo& state = let_go();
-    std::unique_lock lock(state.mutex);
-    return state.changed.wait_until(lock, deadline, [&] { return state.count == 0; });
+    return let_go().waitUntilNone(deadline);
 }
 
 void Stream::start_decoder_locked() {
@@ -56,12 +48,7 @@ void Stream::start_decoder_locked() {
         // It ends only once stopped, and was counted then. The stream (and
         // its file) goes with the last holder, which may be this thread.
         self.reset();
-        // Told under the lock, so that whoever waits and then ends the
-        // program has seen this thread's last step.
-        LetGo& state = let_go();
-        std::lock_guard lock(state.mutex);
-        --state.count;
-        state.changed.notify_all();
+        let_go().countOut();
     }).detach();
 }
 
@@ -260,10 +247,7 @@ void Stream::retire() {
         end_pending_ = false;
         if (stop_) return;
         stop_ = true;
-        if (decoder_started_) {
-            std::lock_guard count(let_go().mutex);
-            ++let_go().count;
-        }
+        if (decoder_started_) let_go().countIn();
     }
     wake_decoder_.notify_all();
 }
