@@ -15,7 +15,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git clang-format zlib1g-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev dpkg-dev nasm
-  libsdl2-dev libfftw3-dev
+  libsdl2-dev
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
   libwayland-dev wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev

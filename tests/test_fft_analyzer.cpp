@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using kelvari::audio::Sample;
@@ -62,6 +64,31 @@ TEST(Spectrum, SilenceReadsZeroAndHalfScaleReadsHalf) {
     const auto half = stereo_sine(44100.0 * 20 / 256, 0.5, 256);
     spectrum.magnitudes(256, half.data(), mags.data());
     EXPECT_NEAR(mags[20], 0.5f, 0.01f);
+}
+
+// Every bin, not only a peak: noise through the transform against the
+// windowed transform worked out term by term.
+TEST(Spectrum, EveryBinIsTheWindowedTransformsMagnitude) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(-8000, 8000); // low enough that nothing clamps
+    Spectrum spectrum;
+    for (int size : {Spectrum::kSmall, Spectrum::kLarge}) {
+        std::vector<Sample> frames(std::size_t(2 * size));
+        for (auto& s : frames)
+            s = Sample(level(random));
+        std::vector<float> mags(std::size_t(size / 2));
+        spectrum.magnitudes(size, frames.data(), mags.data());
+        for (int k = 0; k < size / 2; ++k) {
+            std::complex<double> sum;
+            for (int i = 0; i < size; ++i) {
+                const double mono = (frames[2 * i] + frames[2 * i + 1]) / (2.0 * 32768.0);
+                const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / size);
+                sum += mono * hann * std::polar(1.0, -2 * std::numbers::pi * k * i / size);
+            }
+            EXPECT_NEAR(mags[std::size_t(k)], std::abs(sum) * 4.0 / size, 1e-4)
+                << "size " << size << ", bin " << k;
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The player's audio library: the calls the rest of the program makes to open,
 // play, pause, seek and inspect streams, with the names, arguments and results
 // the player has always used. Everything here is implemented by our own engine
-// (engine.h) on FFmpeg, SDL2 and FFTW.
+// (engine.h) on FFmpeg, SDL2 and PipeWire.
 //
 // Streams are 16-bit stereo at 44100 Hz, so a byte count is frames x 4.
 // Every call may be made from the UI thread; end-of-stream callbacks arrive on

@@ -1,6 +1,6 @@
-// Magnitude spectra of short blocks of the output, on FFTW with the plans made
-// once. The two channels are mixed to mono, shaped by a Hann window, and the
-// first half of the N-point transform is returned scaled so that a full-scale
+// Magnitude spectra of short blocks of the output, on FFmpeg's transform set
+// up once for each size. The two channels are mixed to mono, shaped by a Hann
+// window, and the first half of the N-point transform is returned scaled so that a full-scale
 // sine centred on a bin reads close to 1; every value is clamped to 0..1.
 //
 // One Spectrum is used by one thread at a time.
