@@ -2,6 +2,7 @@
 // samples at the pace of a real device without a sound card.
 #include "audio_library.h"
 #include "engine.h"
+#include "held_input.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <utility>
 
 using kelvari::test::fixture;
+using kelvari::test::HeldInput;
 using kelvari::test::wait_until;
 using namespace std::chrono_literals;
 
@@ -365,60 +367,80 @@ TEST(OutputDelay, PositionAndCaptureLagWhatWasHandedOverByTheDelay) {
 
 namespace {
 
-// The bytes of a file until `limit` of them have been read; then every read
-// waits until released, as storage that stopped answering does, and fails.
-class HangingInput : public kelvari::audio::InputFile {
-public:
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool open = false;
-        std::atomic<int> waiting{0};
-        void release() {
-            {
-                const std::lock_guard lock(mutex);
-                open = true;
-            }
-            changed.notify_all();
+// Sound starts again after a seek once the decoder is ahead of the device: a
+// decoder held up right after its first frames there (a disk slow for a
+// moment) delays the sound rather than leaving a hole after those frames.
+TEST(EngineStart, ADecoderHeldUpAfterASeekDelaysTheSoundInsteadOfBreakingIt) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("ramp.wav");
+    kelvari::test::write_wav(path, 300000, kelvari::test::ramp_sample);
+    constexpr std::int64_t kTarget = 200000;
+    auto gate = std::make_shared<HeldInput::Gate>();
+    struct Release {
+        HeldInput::Gate& gate;
+        ~Release() { gate.release(); }
+    } release{*gate};
+    // FFmpeg reads 64 KiB at a time: after the seek, one read's 16384 frames
+    // arrive and the next read is held.
+    auto decoder = kelvari::audio::Decoder::open(
+        path, std::make_unique<HeldInput>(path, 44 + kTarget * 4 + 64 * 1024, gate,
+                                          HeldInput::Then::Read));
+    ASSERT_TRUE(decoder);
+    auto stream = std::make_shared<kelvari::audio::Stream>(1, std::move(decoder));
+    ASSERT_TRUE(stream->play());
+
+    // Periods of 11025 frames: two of them are more than one read brings.
+    constexpr int kPeriod = 11025;
+    std::vector<kelvari::audio::MixSample> mix(2 * kPeriod);
+    std::vector<kelvari::audio::Sample> scratch(2 * kPeriod);
+    std::vector<std::int64_t> heard; // ramp frames, -1 for silence
+    const auto period = [&] {
+        std::fill(mix.begin(), mix.end(), 0);
+        stream->render(mix.data(), scratch.data(), kPeriod, kelvari::audio::Stream::Clock::now(), 0,
+                       {}, false);
+        for (int f = 0; f < kPeriod; ++f) {
+            const bool quiet = mix[2 * f] == 0 && mix[2 * f + 1] == 0;
+            heard.push_back(quiet ? -1
+                                  : kelvari::test::ramp_index(std::int16_t(mix[2 * f]),
+                                                              std::int16_t(mix[2 * f + 1])));
         }
     };
-    HangingInput(const std::string& path, std::int64_t limit, std::shared_ptr<Gate> gate)
-        : file_(kelvari::audio::InputFile::open(path)), limit_(limit), gate_(std::move(gate)) {}
-    int read(std::uint8_t* buffer, int size) override {
-        if (read_ + size > limit_) {
-            ++gate_->waiting;
-            std::unique_lock lock(gate_->mutex);
-            gate_->changed.wait(lock, [&] { return gate_->open; });
-            return AVERROR(EIO);
-        }
-        const int n = file_->read(buffer, size);
-        if (n > 0) read_ += n;
-        return n;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            period();
+            return stream->handed_frames() > 0;
+        },
+        10s));
+    ASSERT_TRUE(stream->set_position(kTarget));
+    ASSERT_TRUE(wait_until([&] { return gate->waiting == 1; }, 10s));
+    heard.clear();
+    for (int i = 0; i < 3; ++i)
+        period(); // while held
+    gate->release();
+    while (heard.size() < 10 * kPeriod) {
+        // Faster than real time, but slow enough for a decoder under a
+        // sanitizer on a busy machine.
+        std::this_thread::sleep_for(100ms);
+        period();
     }
-    std::int64_t seek(std::int64_t offset, int whence) override {
-        const std::int64_t at = file_->seek(offset, whence);
-        if (at >= 0 && !(whence & AVSEEK_SIZE)) read_ = at;
-        return at;
-    }
-
-private:
-    std::unique_ptr<kelvari::audio::InputFile> file_;
-    std::int64_t read_ = 0;
-    const std::int64_t limit_;
-    std::shared_ptr<Gate> gate_;
-};
+    // Silence, then the ramp from the seek's frame on without a break.
+    const auto first = std::find_if(heard.begin(), heard.end(), [](auto f) { return f >= 0; });
+    ASSERT_NE(first, heard.end());
+    for (auto f = first; f != heard.end(); ++f)
+        ASSERT_EQ(*f, kTarget + (f - first)) << "output frame " << f - heard.begin();
+}
 
 // A stream whose decoder hangs in a read while it plays is freed at once,
 // and the engine ends within a moment all the same: the decoder threads are
 // let go, counted, and end by themselves once their reads return.
 TEST(EngineThreads, NothingWaitsForADecoderStuckInARead) {
-    auto gate = std::make_shared<HangingInput::Gate>();
+    auto gate = std::make_shared<HeldInput::Gate>();
     auto engine = kelvari::audio::Engine::start();
     ASSERT_TRUE(engine);
     const auto stuck_stream = [&] {
         const std::string path = fixture("tone10.wav");
         auto decoder =
-            kelvari::audio::Decoder::open(path, std::make_unique<HangingInput>(path, 400000, gate));
+            kelvari::audio::Decoder::open(path, std::make_unique<HeldInput>(path, 400000, gate));
         EXPECT_TRUE(decoder);
         const HSTREAM h = engine->add_stream(std::move(decoder));
         EXPECT_TRUE(engine->find(h)->play());

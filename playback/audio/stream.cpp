@@ -125,6 +125,7 @@ void Stream::seek_locked(std::int64_t frame) {
     seek_target_ = frame;
     ring_.reset(frame);
     decoded_end_ = false;
+    primed_ = false;
     anchored_ = false;
     heard_floor_ = frame;
     wake_decoder_.notify_one();
@@ -212,6 +213,13 @@ Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clo
                                 int delay_frames, const MixLevel& level, bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return {};
+    if (!primed_) {
+        // Two device periods ahead (never more than the decoder goes), or
+        // the whole of a short track.
+        const std::int64_t enough = std::min<std::int64_t>(2 * frames, kRefillFrames);
+        if (!decoded_end_ && ring_.ahead() < enough) return {};
+        primed_ = true;
+    }
     return render_from_locked(mix, scratch, frames, 0, now, delay_frames, level, may_join);
 }
 
@@ -221,6 +229,7 @@ Stream::Rendered Stream::start_joined(MixSample* mix, Sample* scratch, int frame
     std::lock_guard lock(mutex_);
     if (state_ != State::Stopped) return {};
     state_ = State::Playing;
+    primed_ = true; // it joins in this very block, however far its decoder is
     return render_from_locked(mix, scratch, frames, offset, now, delay_frames, level, may_join);
 }
 

@@ -161,6 +161,10 @@ private:
     std::uint64_t seek_serial_ = 0; // bumped by every seek; stale decodes are dropped
     std::int64_t seek_target_ = 0;
     bool decoded_end_ = false; // the decoder has delivered the last frame
+    // Sound starts (from the beginning or after a seek) only once the
+    // decoder is a little ahead: started on its first frames alone, a
+    // decoder held up for a moment would leave a hole right after them.
+    bool primed_ = false;
     // The output's delay: at `anchor_time_` the device took the latest block
     // and had `unheard_at_anchor_` of our frames (that block included) still
     // to play; they are heard at the device's rate from then on.
