@@ -104,7 +104,14 @@ void VisualSurface::paintEvent(QPaintEvent* event) {
     if (!frame_) {
         painter.fillRect(frame, Qt::black);
     } else if (frame.size() == frame_->size() / frame_->devicePixelRatio()) {
-        painter.drawImage(frame.topLeft(), *frame_);
+        // One band of rows at a time, each clipped to a plain rectangle: the
+        // copy is then a straight blit, where the repaint's whole region as
+        // the clip sends it through span filling handed out to threads.
+        for (const QRect& r : (event->region() & frame)) {
+            painter.setClipRect(r);
+            painter.drawImage(frame.topLeft(), *frame_);
+        }
+        painter.setClipping(false);
     } else {
         // Scaled one rectangle of the repaint at a time: a plain rectangle
         // to clip to keeps the scaling on its fast path.
