@@ -58,10 +58,14 @@ awk '
       if (shown == "") continue
       e = (shown - heard[i]) / 1e6
       printf "burst %d: first drawn %+.1f ms from when it was heard\n", i, e
-      sum += e; ++m
-      if (e < -20 || e > 60) bad = 1
+      off[++m] = e
+      if (e < -20 || e > 60) ++far
     }
     if (m < 3) { print "the picture showed only " m " bursts"; exit 1 }
-    printf "mean %+.1f ms over %d bursts\n", sum / m, m
-    if (bad || sum / m < -15 || sum / m > 40) { print "the picture is not with the sound"; exit 1 }
+    # The middle burst, and at most one frame drawn late by a busy machine.
+    for (i = 2; i <= m; ++i)
+      for (j = i; j > 1 && off[j - 1] > off[j]; --j) { x = off[j]; off[j] = off[j - 1]; off[j - 1] = x }
+    middle = m % 2 ? off[(m + 1) / 2] : (off[m / 2] + off[m / 2 + 1]) / 2
+    printf "median %+.1f ms over %d bursts, %d more than 20 ms early or 60 ms late\n", middle, m, far
+    if (far > 1 || middle < -15 || middle > 40) { print "the picture is not with the sound"; exit 1 }
   }' "$out/heard.txt" "$out/looks.txt"

@@ -2,6 +2,8 @@
 // block the device takes to a file (SDL_DISKAUDIOFILE), here a little faster
 // than real time.
 #include "audio_library.h"
+#include "decoder.h"
+#include "engine.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,11 @@ protected:
         if (meanwhile) meanwhile();
         EXPECT_TRUE(wait_until([] { return ends > 0; }, 10s));
         BASS_Free();
+        return output();
+    }
+
+    // Everything the device took.
+    std::vector<std::int16_t> output() {
         std::ifstream f(dir_.file("out.raw"), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(f)), {});
         std::vector<std::int16_t> samples(bytes.size() / 2);
@@ -100,6 +107,30 @@ TEST_F(Output, WholeFileArrivesInOrderWithoutGaps) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].first, 0);
     EXPECT_EQ(runs[0].last, 99999);
+    EXPECT_EQ(gaps, 0);
+}
+
+// A player at rest wakes nobody: a while after the last sound the device is
+// closed, and a stream told to play opens it again and is heard whole.
+TEST_F(Output, TheDeviceRestsWhileNothingPlaysAndWakesForAStream) {
+    BASS_Free(); // an engine of the test's own, to ask whether it rests
+    const auto path = dir_.file("ramp.wav");
+    kelvari::test::write_wav(path, 30000, kelvari::test::ramp_sample);
+    auto engine = kelvari::audio::Engine::start();
+    ASSERT_TRUE(engine);
+    const HSTREAM h = engine->add_stream(kelvari::audio::Decoder::open(path));
+    ASSERT_NE(h, 0u);
+    EXPECT_FALSE(engine->resting());
+    ASSERT_TRUE(wait_until([&] { return engine->resting(); }, 10s));
+    ASSERT_TRUE(engine->find(h)->play());
+    engine->want_sound();
+    ASSERT_TRUE(wait_until([&] { return engine->find(h)->ended(); }, 10s));
+    EXPECT_FALSE(engine->resting());
+    engine.reset();
+    const auto [runs, gaps] = ramp_runs(output());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_EQ(runs[0].last, 29999);
     EXPECT_EQ(gaps, 0);
 }
 

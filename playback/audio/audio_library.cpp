@@ -140,6 +140,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
     const bool starts = stream->activity() == BASS_ACTIVE_STOPPED;
     if (!stream->play()) return 0;
     if (starts) engine->note_track_start();
+    engine->want_sound();
     return 1;
 }
 

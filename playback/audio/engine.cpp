@@ -44,6 +44,7 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
     engine->mix_.resize(engine->scratch_.size());
     engine->fixed_delay_frames_ = output_delay_frames;
+    engine->last_playing_ = Stream::Clock::now().time_since_epoch().count();
     {
         std::lock_guard lock(engine->device_mutex_);
         engine->renew_devices_locked();
@@ -278,13 +279,19 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
         constexpr int kMaxJoins = 4;
         Stream::Rendered joins[kMaxJoins];
         int join_count = 0;
+        bool playing = false;
         for (auto& [handle, stream] : streams_) {
             const auto r = stream->render(mixed, scratch_.data(), frames, now, delay_frames, level,
                                           join_count < kMaxJoins);
+            playing |= r.playing;
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;
         }
         if (join_count > 0) note_track_start();
+        if (playing) {
+            last_playing_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+            sound_wanted_.store(false, std::memory_order_relaxed);
+        }
         // A track shorter than the rest of the block hands over in turn.
         for (int i = 0; i < join_count; ++i) {
             const auto r =
@@ -306,11 +313,24 @@ void Engine::device_loop() {
     bool failure_reported = false;
     while (!stopping_) {
         // A lost device is noticed within a quarter of a second; while none
-        // opens, another try is made every second. A device that comes or
-        // goes, or one chosen, is seen at once.
+        // opens, or none is needed, another look is taken every second. A
+        // device that comes or goes, one chosen, or a stream told to play is
+        // seen at once.
         device_wake_.wait_for(lock, output_ ? 250ms : 1000ms,
                               [this] { return stopping_.load() || wake_.exchange(false); });
         if (stopping_) break;
+        if (!resting_ && output_ && rest_due()) {
+            // Everything played has long been heard: nothing is lost with it.
+            output_.reset(); // no mix() runs after this
+            resting_ = true;
+        }
+        if (resting_) {
+            // Looked at after resting_ was set, so that a stream told to
+            // play meanwhile is never missed.
+            if (!sound_wanted_.load()) continue;
+            resting_ = false;
+            last_playing_.store(Stream::Clock::now().time_since_epoch().count());
+        }
         const bool lost = !output_ || output_->lost();
         if (lost) renew_devices_locked();
         if (lost || move_due_locked()) {
@@ -330,6 +350,25 @@ void Engine::device_loop() {
         }
     }
     Output::release_thread_state();
+}
+
+bool Engine::rest_due() const {
+    constexpr auto kQuietBeforeRest = std::chrono::seconds(2);
+    const Stream::Clock::time_point last{
+        Stream::Clock::duration(last_playing_.load(std::memory_order_relaxed))};
+    return !sound_wanted_.load() && Stream::Clock::now() - last >= kQuietBeforeRest;
+}
+
+void Engine::want_sound() {
+    // Never waits for the device thread, which may be opening a device.
+    sound_wanted_ = true;
+    if (!resting_) return;
+    wake_ = true;
+    device_wake_.notify_all();
+}
+
+bool Engine::resting() const {
+    return resting_;
 }
 
 bool Engine::replace_output_locked() {

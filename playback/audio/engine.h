@@ -17,7 +17,9 @@
 //    syncs, with no lock held. It also moves the sound to a device chosen,
 //    back to the default when the chosen one goes (saying so once through
 //    the device notice), and to the chosen one again when it is back and a
-//    track starts;
+//    track starts. When nothing has played for two seconds it closes the
+//    device, so that a player at rest wakes nobody, and opens it again as
+//    soon as a stream is told to play;
 //  - the device list's own thread (PipeWire's registry) wakes the device
 //    thread when a device comes or goes; callers read the list under
 //    `devices_mutex_`, which the device thread holds only to swap it.
@@ -74,6 +76,11 @@ public:
     // A track starts (played from the stop, or taken over from another): a
     // chosen device that came back is used again from here.
     void note_track_start() { track_started_.store(true, std::memory_order_relaxed); }
+    // A stream was told to play: a device closed while nothing played is
+    // opened again.
+    void want_sound();
+    // No device is open because nothing has played for a while.
+    bool resting() const;
 
     // The sound server's output devices now (none without PipeWire).
     std::vector<OutputDevice> devices() const;
@@ -103,6 +110,9 @@ private:
     void mix(Sample* block, int frames, int delay_frames);
     void report_loop();
     void device_loop();
+    // Whether nothing has played, or been told to, for long enough to close
+    // the device.
+    bool rest_due() const;
     // Opens the chosen device when it is there, else the default; says so
     // when the chosen one is missing. Needs `device_mutex_`.
     bool open_output_locked();
@@ -135,6 +145,12 @@ private:
     std::atomic<bool> track_started_{false};
     std::atomic<bool> choice_changed_{false};
     std::atomic<bool> wake_{false}; // a device came or went, or one was chosen
+    // When mix() last had a stream playing (steady clock, in its own ticks).
+    std::atomic<Stream::Clock::rep> last_playing_{0};
+    // A stream was told to play and mix() has not seen it playing yet.
+    std::atomic<bool> sound_wanted_{false};
+    // Closed while nothing plays; changed by the device thread alone.
+    std::atomic<bool> resting_{false};
     bool missing_reported_ = false; // guarded by device_mutex_: once an absence
 
     mutable std::mutex devices_mutex_;

@@ -213,11 +213,13 @@ Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clo
                                 int delay_frames, const MixLevel& level, bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return {};
+    Rendered waiting;
+    waiting.playing = true;
     if (!primed_) {
         // Two device periods ahead (never more than the decoder goes), or
         // the whole of a short track.
         const std::int64_t enough = std::min<std::int64_t>(2 * frames, kRefillFrames);
-        if (!decoded_end_ && ring_.ahead() < enough) return {};
+        if (!decoded_end_ && ring_.ahead() < enough) return waiting;
         primed_ = true;
     }
     return render_from_locked(mix, scratch, frames, 0, now, delay_frames, level, may_join);
@@ -237,6 +239,7 @@ Stream::Rendered Stream::render_from_locked(MixSample* mix, Sample* scratch, int
                                             Clock::time_point now, int delay_frames,
                                             const MixLevel& level, bool may_join) {
     Rendered r;
+    r.playing = true;
     const auto n = take_locked(mix, scratch, frames, offset, now, delay_frames, level);
     if (may_join && decoded_end_ && ring_.ahead() == 0 && follower_ && !handed_over_) {
         // The last frame has just been handed over: the next track starts

@@ -95,6 +95,7 @@ public:
     bool handed_over() const;
 
     struct Rendered {
+        bool playing = false;   // playing, whether or not it had frames to give
         bool ended = false;     // heard to its end, with reports waiting
         Stream* join = nullptr; // the follower, to start in this block...
         int join_offset = 0;    // ...at this frame of it
