@@ -16,7 +16,7 @@
 # about; the sound server's CPU (pipewire, its PulseAudio side, the session
 # manager) is printed too.
 # With "fullscreen", the tone and the noise are also played with the picture
-# full screen (F11). The screen is 1024x768 unless SCREEN (such as 1920x1080)
+# full screen (F11), and the noise with each of the other pictures. The screen is 1024x768 unless SCREEN (such as 1920x1080)
 # says otherwise.
 # BINARY defaults to build/app/kelvari, SECONDS (how long CPU is counted,
 # after 3 s of settling) to 30. The X server runs with -noreset, so that it
@@ -85,19 +85,21 @@ playing() { # track label [caption's x in the window]; $settings: Settings.ini's
   until xwininfo -name "$title" >/dev/null 2>&1; do sleep 0.05; done
   local window
   window=$(xdotool search --name "$title" | head -n 1)
-  if [ "${3:-}" = full ]; then
+  # A caption's x first (the scene it names is chosen), then "full": F11.
+  [ -z "${3:-}" ] || [ "${3:-}" = full ] ||
+    xdotool mousemove --window "$window" "$3" 11 click 1
+  if [ "${3:-}" = full ] || [ "${4:-}" = full ]; then
     # No window manager: the window is given the keyboard, then F11 is typed.
     xdotool windowfocus --sync "$window" key F11
     # Shown once a window of the screen's whole size is there.
     local size=${SCREEN:-1024x768}
     local waited=0
-    until xwininfo -root -tree | grep -q " ${size}+0+0"; do
+    local tree
+    until tree=$(xwininfo -root -tree) && [[ "$tree" == *" ${size}+0+0"* ]]; do
       sleep 0.05
       waited=$((waited + 1))
       [ "$waited" -lt 400 ] || { echo "no full-screen window after 20 s"; exit 1; }
     done
-  elif [ -n "${3:-}" ]; then
-    xdotool mousemove --window "$window" "$3" 11 click 1
   fi
   sleep 3
   local a0 x0 s0 t0 a1 x1 s1 t1
@@ -147,6 +149,10 @@ fi
 if [ "${3:-}" = fullscreen ]; then
   playing "$tracks/ten_minutes.mp3" "a tone, full screen ${SCREEN:-1024x768}" full
   playing "$tracks/ten_minutes_noise.mp3" "pink noise, full screen ${SCREEN:-1024x768}" full
+  for scene in "ring 105" "universe 179" "music space 263" "colour rhythm 347"; do
+    playing "$tracks/ten_minutes_noise.mp3" \
+      "pink noise, the ${scene% *}, full screen ${SCREEN:-1024x768}" "${scene##* }" full
+  done
 fi
 if [ "${3:-}" = levels ]; then
   [ -s "$tracks/ten_minutes_gain.mp3" ] || ffmpeg -nostdin -v error -y -i "$tracks/ten_minutes.mp3" \
