@@ -39,10 +39,10 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     // blocks are reused; mapped afresh each time, every page of them faults.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    // SDL's period is a 16-bit sample count, and PipeWire's quantum at most
-    // 8192 frames: this holds any block either asks for.
-    engine->scratch_.resize(std::size_t(1 << 16) * kChannels);
-    engine->mix_.resize(engine->scratch_.size());
+    // The mix's buffers are left uninitialised: only the pages a block reaches become resident,
+    // 16 KB for a 2048-frame period rather than the whole 768 KB.
+    engine->scratch_ = std::make_unique_for_overwrite<Sample[]>(kMixCapacity);
+    engine->mix_ = std::make_unique_for_overwrite<MixSample[]>(kMixCapacity);
     engine->fixed_delay_frames_ = output_delay_frames;
     engine->last_playing_ = Stream::Clock::now().time_since_epoch().count();
     {
@@ -260,12 +260,12 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
 
 void Engine::mix(Sample* block, int frames, int delay_frames) {
     const std::size_t samples = std::size_t(frames) * kChannels;
-    if (scratch_.size() < samples || mix_.size() < samples) { // never: see start()
+    if (samples > kMixCapacity) { // never: see start()
         std::memset(block, 0, samples * sizeof(Sample));
         return;
     }
-    std::fill_n(mix_.data(), samples, 0);
-    MixSample* const mixed = mix_.data();
+    std::fill_n(mix_.get(), samples, 0);
+    MixSample* const mixed = mix_.get();
     const auto now = Stream::Clock::now();
     last_mix_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     bool ended = false;
@@ -281,7 +281,7 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
         int join_count = 0;
         bool playing = false;
         for (auto& [handle, stream] : streams_) {
-            const auto r = stream->render(mixed, scratch_.data(), frames, now, delay_frames, level,
+            const auto r = stream->render(mixed, scratch_.get(), frames, now, delay_frames, level,
                                           join_count < kMaxJoins);
             playing |= r.playing;
             ended |= r.ended;
@@ -295,7 +295,7 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
         // A track shorter than the rest of the block hands over in turn.
         for (int i = 0; i < join_count; ++i) {
             const auto r =
-                joins[i].join->start_joined(mixed, scratch_.data(), frames, joins[i].join_offset,
+                joins[i].join->start_joined(mixed, scratch_.get(), frames, joins[i].join_offset,
                                             now, delay_frames, level, join_count < kMaxJoins);
             ended |= r.ended;
             if (r.join) joins[join_count++] = r;

@@ -136,8 +136,11 @@ private:
     std::condition_variable device_wake_;
     std::unique_ptr<Output> output_; // guarded by device_mutex_
     std::optional<int> fixed_delay_frames_;
-    std::vector<Sample> scratch_; // the audio thread's, sized when the device opens
-    std::vector<MixSample> mix_;  // likewise: the block being mixed, before its clamp
+    // SDL's period is a 16-bit sample count, and PipeWire's quantum at most
+    // 8192 frames: this holds any block either asks for.
+    static constexpr std::size_t kMixCapacity = std::size_t(1 << 16) * kChannels;
+    std::unique_ptr<Sample[]> scratch_; // the audio thread's
+    std::unique_ptr<MixSample[]> mix_;  // likewise: the block being mixed, before its clamp
     // When the device last asked for a block (steady clock, in its own ticks):
     // the last moment it is known to have been playing.
     std::atomic<Stream::Clock::rep> last_mix_{0};
