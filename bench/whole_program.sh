@@ -76,6 +76,14 @@ echo "start-up to window shown, 1000 entries: median $(median "${startups[@]}") 
 [ -s "$tracks/ten_minutes_noise.mp3" ] || ffmpeg -nostdin -v error -y -f lavfi \
   -i "anoisesrc=duration=600:color=pink:sample_rate=44100:amplitude=0.5" -ac 2 -b:a 128k \
   "$tracks/ten_minutes_noise.mp3"
+full_screen_shown() { # size: whether a viewable window of the player has it
+  local w info
+  for w in $(xdotool search --onlyvisible --name "$title" 2>/dev/null); do
+    info=$(xwininfo -id "$w") || continue
+    [[ "$info" == *"Map State: IsViewable"* && "$info" == *"-geometry ${1}+0+0"* ]] && return 0
+  done
+  return 1
+}
 playing() { # track label [caption's x in the window]; $settings: Settings.ini's text
   line "$1" > "$work/User.kiv"
   rm -f "$work/Settings.ini"
@@ -91,11 +99,11 @@ playing() { # track label [caption's x in the window]; $settings: Settings.ini's
   if [ "${3:-}" = full ] || [ "${4:-}" = full ]; then
     # No window manager: the window is given the keyboard, then F11 is typed.
     xdotool windowfocus --sync "$window" key F11
-    # Shown once a window of the screen's whole size is there.
+    # Shown once a window of the screen's whole size is mapped (the tree
+    # lists unmapped windows too).
     local size=${SCREEN:-1024x768}
     local waited=0
-    local tree
-    until tree=$(xwininfo -root -tree) && [[ "$tree" == *" ${size}+0+0"* ]]; do
+    until full_screen_shown "$size"; do
       sleep 0.05
       waited=$((waited + 1))
       [ "$waited" -lt 400 ] || { echo "no full-screen window after 20 s"; exit 1; }
