@@ -213,13 +213,11 @@ Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clo
                                 int delay_frames, const MixLevel& level, bool may_join) {
     std::lock_guard lock(mutex_);
     if (state_ != State::Playing) return {};
-    Rendered waiting;
-    waiting.playing = true;
     if (!primed_) {
         // Two device periods ahead (never more than the decoder goes), or
         // the whole of a short track.
         const std::int64_t enough = std::min<std::int64_t>(2 * frames, kRefillFrames);
-        if (!decoded_end_ && ring_.ahead() < enough) return waiting;
+        if (!decoded_end_ && ring_.ahead() < enough) return {.playing = true};
         primed_ = true;
     }
     return render_from_locked(mix, scratch, frames, 0, now, delay_frames, level, may_join);
