@@ -31,18 +31,9 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kelvari"));
     QGuiApplication::setDesktopFileName(kAppId);
 
-    // On X11, Qt hands each repaint to the X server in shared memory and
-    // then, before the next paint, waits for the server to be done with it.
-    // At thirty pictures a second that wait costs more than sending the few
-    // changed rows over the socket, so the window goes without. The setting
-    // is only read while the application connects to the display, and is
-    // taken back at once so that programs started from here do not inherit it.
-    const bool keep_shm_setting = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (!keep_shm_setting) qputenv("QT_XCB_NO_MITSHM", "1");
     auto display_check = std::make_unique<DisplayCheck>();
     KelvariApplication app(argc, argv);
     display_check.reset();
-    if (!keep_shm_setting) qunsetenv("QT_XCB_NO_MITSHM");
 
     // What is left of the command line once Qt has taken its own options.
     QList<QByteArray> args;
