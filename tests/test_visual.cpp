@@ -99,6 +99,29 @@ TEST(ColourCycle, APhaseGoesOnCyclingPastTheTablesEnd) {
     EXPECT_GT(lit_after_wrap, 10000); // red still rises and falls, long after 10 500 frames
 }
 
+TEST(FrameBuffer, ARowIsBlackUnlessOneOfItsPixelsHasColour) {
+    // A lit pixel anywhere, at the start, the end or the odd pixels a width
+    // leaves past its blocks, makes the row lit; the fourth byte never does.
+    const struct {
+        int width, x;
+        std::uint32_t pixel;
+        bool black;
+    } cases[] = {
+        {512, 0, 0xFF000001u, false},  {512, 15, 0xFF010000u, false},
+        {512, 16, 0xFF000100u, false}, {512, 511, 0xFF000001u, false},
+        {512, 300, 0xFF000000u, true}, {512, 300, 0x7F000000u, true},
+        {21, 20, 0xFF000001u, false},  {21, 16, 0xFF000001u, false},
+        {21, 20, 0xFF000000u, true},   {3, 2, 0xFF000100u, false},
+    };
+    for (const auto& c : cases) {
+        FrameBuffer bmp(c.width, 4);
+        bmp.ScanLine(1)[c.x] = c.pixel;
+        EXPECT_EQ(bmp.rowIsBlack(1), c.black) << c.width << " wide, pixel " << c.x;
+        EXPECT_TRUE(bmp.rowIsBlack(0));
+        EXPECT_TRUE(bmp.rowIsBlack(2));
+    }
+}
+
 TEST(Blur, ASinglePixelSpreadsUpAndToTheRight) {
     FrameBuffer bmp;
     bmp.ScanLine(100)[100] |= 0xFFu; // blue 255

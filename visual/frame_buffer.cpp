@@ -18,18 +18,27 @@ FrameBuffer::FrameBuffer(int width, int height)
       black_(std::size_t(height), 1) {}
 
 bool FrameBuffer::rowIsBlack(int row) const {
+    // A lit row usually shows its colour within its first pixels, so the
+    // scan stops at the first block of sixteen that has any: only black rows
+    // are read to their end.
     const std::uint32_t* p = ScanLine(row);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    __m128i any = _mm_setzero_si128();
+    const auto lit = [&](__m128i any) {
+        return _mm_movemask_epi8(
+                   _mm_cmpeq_epi32(_mm_and_si128(any, colour), _mm_setzero_si128())) != 0xFFFF;
+    };
+    const auto load = [p](int x) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+    };
     int x = 0;
-    for (; x + 4 <= width_; x += 4)
-        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)));
+    for (; x + 16 <= width_; x += 16)
+        if (lit(_mm_or_si128(_mm_or_si128(load(x), load(x + 4)),
+                             _mm_or_si128(load(x + 8), load(x + 12)))))
+            return false;
     std::uint32_t rest = 0;
     for (; x < width_; ++x)
         rest |= p[x];
-    any = _mm_and_si128(any, colour);
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF &&
-           (rest & 0x00FFFFFFu) == 0;
+    return (rest & 0x00FFFFFFu) == 0;
 }
 
 QImage& FrameBuffer::image(int first, int last) {
