@@ -7,6 +7,8 @@
 #include "stars.h"
 #include "visualisation.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,6 +158,51 @@ TEST(Universe, RaysFollowTheSpectrumUpToRadius236) {
             EXPECT_GT(Blue(p), Red(p));
         }
     }
+}
+
+TEST(Universe, TheLightCircleIsLaidOnAsThePainterDrawsIt) {
+    // The circle's coverage is worked out once and its colour laid on each
+    // frame: on any picture beneath it, in any colour, every pixel must come
+    // out as the painter's own drawing of it.
+    struct Picture {
+        const char* what;
+        std::uint32_t (*pixel)(int x, int y);
+    };
+    const Picture pictures[] = {
+        {"black", [](int, int) { return 0xFF000000u; }},
+        {"noise",
+         [](int x, int y) {
+             std::uint32_t h = std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u;
+             h ^= h >> 13;
+             return 0xFF000000u | (h * 2246822519u & 0xFFFFFFu);
+         }},
+        {"grey", [](int, int) { return 0xFF808080u; }},
+    };
+    const QColor colours[] = {QColor(255, 255, 255), QColor(80, 200, 255), QColor(133, 81, 97),
+                              QColor(0, 0, 0)};
+    for (const Picture& picture : pictures)
+        for (const QColor& colour : colours)
+            for (const QPoint centre : {QPoint(256, 256), QPoint(81, 430)}) {
+                FrameBuffer painted, laid;
+                for (int y = 0; y < 512; ++y)
+                    for (int x = 0; x < 512; ++x)
+                        painted.ScanLine(y)[x] = laid.ScanLine(y)[x] = picture.pixel(x, y);
+                {
+                    QPainter painter(&painted.image());
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    DrawLightCircle(painter, colour, centre.x(), centre.y());
+                }
+                Coverage circle(512, 512, [&](QPainter& p, const QColor& c) {
+                    DrawLightCircle(p, c, centre.x(), centre.y());
+                });
+                circle.lay(laid, colour);
+                int differ = 0;
+                for (int y = 0; y < 512; ++y)
+                    for (int x = 0; x < 512; ++x)
+                        differ += painted.ScanLine(y)[x] != laid.ScanLine(y)[x];
+                EXPECT_EQ(differ, 0) << picture.what << ", " << colour.name().toStdString()
+                                     << ", centre " << centre.x() << "," << centre.y();
+            }
 }
 
 } // namespace

@@ -15,6 +15,12 @@
 
 namespace kelvari::visual {
 
+void DrawLightCircle(QPainter& painter, const QColor& colour, int offx, int offy) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 2));
+    painter.drawEllipse(offx - 80, offy - 80, 160, 160);
+}
+
 void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
     TWaveData wave;
     FetchWave(song, wave);
@@ -58,12 +64,18 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
 
     const ColourCycle& c = v.colours;
     StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
-    // The light circle keeps its channels in their own order.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(
-        QColor(std::min(c.cr + 80, 255), std::min(c.cg + 80, 255), std::min(c.cb + 80, 255)), 2));
-    painter.drawEllipse(offx - 80, offy - 80, 160, 160);
     painter.end();
+    // The light circle keeps its channels in their own order. Its shape is
+    // the same every frame; only its colour changes.
+    if (!v.light_circle || v.light_circle_at != QPoint(offx, offy)) {
+        v.light_circle = std::make_unique<Coverage>(
+            v.bmp.Width(), v.bmp.Height(), [offx, offy](QPainter& p, const QColor& colour) {
+                DrawLightCircle(p, colour, offx, offy);
+            });
+        v.light_circle_at = QPoint(offx, offy);
+    }
+    v.light_circle->lay(v.bmp, QColor(std::min(c.cr + 80, 255), std::min(c.cg + 80, 255),
+                                      std::min(c.cb + 80, 255)));
     logo(v.bmp, v.logo_pts);
 }
 

@@ -7,6 +7,7 @@
 
 #include "caps.h"
 #include "colour_cycle.h"
+#include "coverage.h"
 #include "frame_buffer.h"
 #include "palette.h"
 #include "sparkles.h"
@@ -15,9 +16,11 @@
 
 #include <QImage>
 #include <QLineF>
+#include <QPainter>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvari::visual {
@@ -65,6 +68,10 @@ struct Visualisation {
     int A3D = 0;
     std::array<Y3D, 3600> spikes;
     std::array<QLineF, 3600> spike_lines;
+    // The universe's light circle, the same shape every frame, and the
+    // centre it was worked out for.
+    std::unique_ptr<Coverage> light_circle;
+    QPoint light_circle_at;
 };
 
 // Draws one frame of scene 0 (the sea), 1 (the ring), 2 (the universe),
@@ -99,5 +106,9 @@ void rorate3d(Y3D* spikes, std::size_t count, const TrigTables& tables, float a,
 // The universe: the stars, the wave as a ring of radius 80 around
 // (offx, offy), and 257 spectrum rays starting on a circle of that radius.
 void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy);
+
+// The universe's light circle: radius 80 around (offx, offy), a 2-pixel pen
+// in `colour`, drawn with `painter` as it is set up.
+void DrawLightCircle(QPainter& painter, const QColor& colour, int offx, int offy);
 
 } // namespace kelvari::visual
