@@ -5,7 +5,7 @@
 #
 #   bash bench/whole_program.sh [BINARY] [SECONDS] [scenes]
 #
-# With "scenes" as the third argument, the tone is also played with each of
+# With "scenes" as the third argument, the noise is also played with each of
 # the other pictures on the panel (chosen by clicking its caption) and in
 # random mode. With "levels", a tone tagged with a ReplayGain value is played
 # at full volume with levelling off (the mix untouched) and at 50 % with
@@ -148,11 +148,11 @@ fi
 playing "$tracks/ten_minutes.mp3" "a tone"
 playing "$tracks/ten_minutes_noise.mp3" "pink noise"
 if [ "${3:-}" = scenes ]; then
-  playing "$tracks/ten_minutes.mp3" "a tone, the ring" 105
-  playing "$tracks/ten_minutes.mp3" "a tone, the universe" 179
-  playing "$tracks/ten_minutes.mp3" "a tone, the music space" 263
-  playing "$tracks/ten_minutes.mp3" "a tone, the colour rhythm" 347
-  playing "$tracks/ten_minutes.mp3" "a tone, random mode" 432
+  # Loud pink noise, as music keeps the pictures busy: a tone leaves the
+  # spectrum pictures nearly still.
+  for scene in "ring 105" "universe 179" "music space 263" "colour rhythm 347" "random mode 432"; do
+    playing "$tracks/ten_minutes_noise.mp3" "pink noise, the ${scene% *}" "${scene##* }"
+  done
 fi
 if [ "${3:-}" = fullscreen ]; then
   playing "$tracks/ten_minutes.mp3" "a tone, full screen ${SCREEN:-1024x768}" full
