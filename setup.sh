@@ -17,7 +17,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev dpkg-dev nasm
   libsdl2-dev
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev fonts-wqy-microhei
-  libwayland-dev wayland-protocols
+  libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fuse3 libfuse3-dev
   libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils

@@ -15,7 +15,8 @@ TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move
 }
 
 TForm1::~TForm1() {
-    FullScreen->hide(); // while the window that handles its events is whole
+    FullScreen->hide();             // while the window that handles its events is whole
+    PaintBox2->shareFrame(nullptr); // the panel outlives the members
     FormDestroy();
 }
 
@@ -53,7 +54,11 @@ void TForm1::FormCreate() {
     // 3.-9. The frame buffer (black), the colour cycle, the palette, the
     // universe's stars, the colour-rhythm caps, random mode's first scene and
     // the sine and cosine tables, in that order.
-    vis = std::make_unique<visual::Visualisation>();
+    // On X11 the buffer lives in memory the X server reads from directly.
+    shared_frame_ = SharedFrame::create(512, 512);
+    vis = shared_frame_ ? std::make_unique<visual::Visualisation>(shared_frame_->store())
+                        : std::make_unique<visual::Visualisation>();
+    PaintBox2->shareFrame(shared_frame_.get());
     vis->tiles = Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     // 10. The logo, decoded by the hidden button's click.
     Button1->click();

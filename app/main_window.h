@@ -16,6 +16,7 @@
 #include "playlist_line.h"
 #include "presence_check.h"
 #include "settings_file.h"
+#include "shared_frame.h"
 #include "tag_job.h"
 #include "track_advance.h"
 #include "visual_surface.h"
@@ -292,6 +293,9 @@ public:
     // for those who follow the player's state from outside the window.
     std::function<void()> state_listener;
     // The pictures' state: frame buffer, palette, tables, colour cycle, logo.
+    // The frame buffer's memory when the display shares it (see
+    // SharedFrame), made before vis and ended after it.
+    std::unique_ptr<SharedFrame> shared_frame_;
     std::unique_ptr<visual::Visualisation> vis;
     playlist::TextEncoding playlist_encoding = playlist::TextEncoding::Utf8;
 
@@ -358,6 +362,8 @@ private:
     bool panelShown() const;
     // The colour cycle's step and the checked scene's frame, then presents it.
     void drawFrame();
+    // Whether the X server may still be reading the frame buffer.
+    bool frameBeingRead() const;
     // Hands the frame buffer to the panel, with which of its rows are black.
     void present();
     void seekTo(int x);

@@ -51,6 +51,10 @@ void TForm1::drawFrame() {
     // Nothing is spent on pictures nobody sees; they go on from where they
     // stopped when the panel shows again.
     if (!panelShown()) return;
+    // The X server is still reading the last frame from the shared memory:
+    // this tick waits for the next one (it never happens at thirty frames a
+    // second unless the server is overloaded).
+    if (frameBeingRead()) return;
     vis->colours.step(vis->tables);
     SongData data(song);
     // The buttons are asked in this order, each on its own.
@@ -68,7 +72,12 @@ void TForm1::drawFrame() {
     if (drawn) present();
 }
 
+bool TForm1::frameBeingRead() const {
+    return shared_frame_ && shared_frame_->busy();
+}
+
 void TForm1::Timer2Timer() {
+    if (frameBeingRead()) return;
     if (--time_count <= 0) Timer2.stop();
     // The last picture dissolves, without the logo.
     visual::blur(vis->bmp, 1);

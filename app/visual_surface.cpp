@@ -1,8 +1,11 @@
 #include "visual_surface.h"
 
+#include "shared_frame.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -70,7 +73,26 @@ void VisualSurface::present(const QImage* frame, const std::vector<char>& black)
         changed += rowsShown(int(from), int(r));
     }
     black_ = black;
-    update(changed & uncovered());
+    const QRegion dirty = changed & uncovered();
+    if (!putDirectly(dirty)) update(dirty);
+}
+
+bool VisualSurface::putDirectly(const QRegion& region) {
+    // A note over the picture, a frame scaled to the surface or a surface
+    // not on screen: painted the ordinary way.
+    const QWindow* top = window()->windowHandle();
+    const QRect frame = frameRect();
+    if (region.isEmpty() || !shared_ || !frame_ || !note_.isEmpty() || !top || !top->isExposed() ||
+        !isVisible() || devicePixelRatioF() != 1.0 || frame.size() != frame_->size() ||
+        !shared_->holds(*frame_))
+        return false;
+    const auto id = std::uintptr_t(top->winId());
+    if (!shared_->suits(id)) return false;
+    const QPoint in_window = mapTo(window(), QPoint(0, 0));
+    for (const QRect& r : region.intersected(frame))
+        shared_->put(id, r.translated(-frame.topLeft()), r.topLeft() + in_window);
+    shared_->send();
+    return true;
 }
 
 QRegion VisualSurface::uncovered() const {

@@ -17,6 +17,8 @@
 
 namespace kelvari::app {
 
+class SharedFrame;
+
 class VisualSurface : public QWidget {
 public:
     explicit VisualSurface(QWidget* parent, Qt::WindowFlags flags = {});
@@ -28,6 +30,9 @@ public:
     // of the surface (it showed other things, or nothing, meanwhile).
     void forget();
     const QImage* lastFrame() const { return frame_; }
+    // Frames presented from `shared` (nullptr: none) go straight onto the
+    // window wherever they show at their own size with nothing over them.
+    void shareFrame(SharedFrame* shared) { shared_ = shared; }
     // Where the frame shows: the largest centred square.
     QRect frameRect() const;
     // The part of the surface that no other widget covers.
@@ -48,8 +53,12 @@ private:
     // The surface's rows that show the frame's rows from..to-1, with the
     // row either side that a scaled block may touch.
     QRect rowsShown(int from, int to) const;
+    // Puts `region` of the frame straight onto the window; false when it
+    // has to be painted the ordinary way.
+    bool putDirectly(const QRegion& region);
 
     const QImage* frame_ = nullptr;
+    SharedFrame* shared_ = nullptr;
     std::vector<char> black_; // of the frame last presented
     QString note_;
     QTimer note_timer_;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvari::visual {
 namespace {
@@ -10,12 +11,26 @@ namespace {
 constexpr std::uint32_t kBlack = 0xFF000000u;
 } // namespace
 
-FrameBuffer::FrameBuffer(int width, int height)
-    : width_(width), height_(height),
-      pixels_(std::size_t(width + 2) * std::size_t(height + 2) + 2 * kGuard, kBlack),
-      image_(reinterpret_cast<uchar*>(&pixels_[index(0, 0)]), width, height,
-             qsizetype(stride()) * 4, QImage::Format_RGB32),
-      black_(std::size_t(height), 1) {}
+std::size_t FrameBuffer::PixelCount(int width, int height) {
+    return std::size_t(width + 2) * std::size_t(height + 2) + 2 * kGuard;
+}
+
+std::size_t FrameBuffer::FirstPixel(int width) {
+    return kGuard + std::size_t(width + 2) + 1;
+}
+
+FrameBuffer::FrameBuffer(int width, int height, Store store)
+    : width_(width), height_(height), store_(std::move(store)), pixels_(store_.pixels),
+      black_(std::size_t(height), 1) {
+    if (!pixels_) {
+        own_.assign(PixelCount(width, height), kBlack);
+        pixels_ = own_.data();
+    } else {
+        std::fill_n(pixels_, PixelCount(width, height), kBlack);
+    }
+    image_ = QImage(reinterpret_cast<uchar*>(pixels_ + index(0, 0)), width, height,
+                    qsizetype(stride()) * 4, QImage::Format_RGB32);
+}
 
 bool FrameBuffer::rowIsBlack(int row) const {
     // A lit row usually shows its colour within its first pixels, so the

@@ -12,13 +12,29 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvari::visual {
 
+// Memory for a frame buffer's pixels from elsewhere (memory the display
+// shares with the program, so that a frame reaches the screen without a
+// copy): at least FrameBuffer::PixelCount() pixels, kept alive by `keep`
+// while the buffer lives. Empty: the buffer's own memory.
+struct PixelStore {
+    std::uint32_t* pixels = nullptr;
+    std::shared_ptr<void> keep;
+};
+
 class FrameBuffer {
 public:
-    explicit FrameBuffer(int width = 512, int height = 512);
+    using Store = PixelStore;
+    // How many pixels a buffer of this size needs, guards and border included.
+    static std::size_t PixelCount(int width, int height);
+    // Where pixel (0, 0) lies, in pixels from the start of the memory.
+    static std::size_t FirstPixel(int width);
+
+    explicit FrameBuffer(int width = 512, int height = 512, Store store = {});
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
 
@@ -28,9 +44,9 @@ public:
     // The pixels of row `row` (0 at the top), `Width()` of them.
     std::uint32_t* ScanLine(int row) {
         if (row >= 0 && row < height_) black_[std::size_t(row)] = kUnknown;
-        return &pixels_[index(0, row)];
+        return pixels_ + index(0, row);
     }
-    const std::uint32_t* ScanLine(int row) const { return &pixels_[index(0, row)]; }
+    const std::uint32_t* ScanLine(int row) const { return pixels_ + index(0, row); }
     // Pixels from one row to the next (the border included).
     int stride() const { return width_ + 2; }
 
@@ -63,7 +79,9 @@ private:
 
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
+    std::vector<std::uint32_t> own_; // when no store was given
+    Store store_;
+    std::uint32_t* pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
     QImage image_;
     static constexpr char kUnknown = 2; // else 0 lit, 1 black
     std::vector<char> black_;

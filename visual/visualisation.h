@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvari::visual {
@@ -50,6 +51,10 @@ RandomMode StartRandomMode();
 int NextRandomScene(RandomMode& mode);
 
 struct Visualisation {
+    Visualisation() = default;
+    // The frame buffer in memory given by the window (see FrameBuffer::Store).
+    explicit Visualisation(FrameBuffer::Store store) : bmp(512, 512, std::move(store)) {}
+
     FrameBuffer bmp;     // black at first, never cleared again
     ColourCycle colours; // cs 0, cc 100, r_time 255
     RgbTable rgb_table = MakeRgbTable();

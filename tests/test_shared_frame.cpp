@@ -1,0 +1,130 @@
+// The panel's frames put straight from memory shared with a real X server
+// (Xvfb): what reaches the window is the frame, pixel for pixel, except
+// where a widget lies over the panel, and a note over the picture still
+// shows. Run on the xcb platform under xvfb-run.
+#include "shared_frame.h"
+#include "visual_surface.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using kelvari::app::SharedFrame;
+using kelvari::app::VisualSurface;
+using kelvari::visual::FrameBuffer;
+
+namespace {
+
+xcb_connection_t* connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window's pixels as the X server holds them, row by row.
+std::vector<std::uint32_t> on_screen(const QWidget& window, const QRect& r) {
+    xcb_connection_t* c = connection();
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(window.windowHandle()->winId()),
+                      std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
+                      std::uint16_t(r.height()), ~0u),
+        nullptr);
+    std::vector<std::uint32_t> pixels;
+    if (!image) return pixels;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
+    pixels.assign(data, data + std::size_t(r.width()) * std::size_t(r.height()));
+    std::free(image);
+    for (std::uint32_t& p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+struct Panel : ::testing::Test {
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server";
+        shared = SharedFrame::create(512, 512);
+        ASSERT_TRUE(shared) << "the X server shares no memory";
+        bmp = std::make_unique<FrameBuffer>(512, 512, shared->store());
+        window.resize(512, 540);
+        surface = new VisualSurface(&window);
+        surface->setGeometry(0, 0, 512, 512);
+        surface->shareFrame(shared.get());
+        bar = new QWidget(&window); // stacked above the surface, over its last row
+        bar->setGeometry(0, 511, 512, 11);
+        bar->setAutoFillBackground(true);
+        QPalette red;
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        bar->setPalette(red);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+    }
+    // Draws `colour_of(x, y)` on rows from..to of the frame.
+    template <typename Colour> void draw(int from, int to, Colour colour_of) {
+        for (int y = from; y <= to; ++y)
+            for (int x = 0; x < 512; ++x)
+                bmp->ScanLine(y)[x] = 0xFF000000u | colour_of(x, y);
+    }
+    // Presents the frame and waits until the server has read it.
+    void present() {
+        surface->present(&std::as_const(*bmp).image(), bmp->blackRows());
+        for (int i = 0; i < 200 && shared->busy(); ++i)
+            QTest::qWait(5);
+        ASSERT_FALSE(shared->busy());
+        QTest::qWait(20); // anything Qt paints meanwhile
+    }
+    void expect_frame_shown(const char* when) {
+        const std::vector<std::uint32_t> shown = on_screen(window, QRect(0, 0, 512, 511));
+        ASSERT_EQ(shown.size(), std::size_t(512 * 511)) << when;
+        int differ = 0;
+        for (int y = 0; y < 511; ++y)
+            for (int x = 0; x < 512; ++x)
+                differ += shown[std::size_t(y * 512 + x)] != (bmp->ScanLine(y)[x] & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << when;
+    }
+
+    std::unique_ptr<SharedFrame> shared;
+    std::unique_ptr<FrameBuffer> bmp;
+    QWidget window;
+    VisualSurface* surface = nullptr;
+    QWidget* bar = nullptr;
+};
+
+TEST_F(Panel, ShowsTheFrameExactlyAndLeavesWhatLiesOverItAlone) {
+    const auto pattern = [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x010305u; };
+    draw(0, 511, pattern);
+    present();
+    expect_frame_shown("a frame lit all over");
+    // The bar over the panel's last row is still there, in its own colour.
+    for (const std::uint32_t p : on_screen(window, QRect(0, 511, 512, 1)))
+        ASSERT_EQ(p, 0xFF0000u);
+
+    // Rows gone black are shown black; rows lit anew are shown.
+    draw(0, 299, [](int, int) { return 0u; });
+    draw(400, 410, [](int x, int) { return std::uint32_t(x) << 8; });
+    present();
+    expect_frame_shown("rows gone black, rows lit anew");
+    draw(0, 511, [](int, int) { return 0u; });
+    draw(250, 260, pattern);
+    present();
+    expect_frame_shown("a band on black");
+}
+
+TEST_F(Panel, ANoteOverThePictureStillShows) {
+    draw(0, 511, [](int, int) { return 0x00C0C0C0u; });
+    surface->showNote(QStringLiteral("音量 50%"), 5000);
+    present();
+    // The note's dark box in the band at the top, the frame below it.
+    const std::vector<std::uint32_t> band = on_screen(window, QRect(0, 32, 512, 1));
+    EXPECT_LT(band[256] & 0xFF, 0xC0u);
+    EXPECT_EQ(on_screen(window, QRect(0, 300, 512, 1))[256], 0xC0C0C0u);
+}
+
+} // namespace
