@@ -16,7 +16,8 @@ TForm1::TForm1(Seams seams, QWidget* parent) : QWidget(parent), seams_(std::move
 
 TForm1::~TForm1() {
     FullScreen->hide();             // while the window that handles its events is whole
-    PaintBox2->shareFrame(nullptr); // the panel outlives the members
+    PaintBox2->shareFrame(nullptr); // the pictures outlive the members
+    FullScreen->shareFrame(nullptr);
     FormDestroy();
 }
 
@@ -59,6 +60,7 @@ void TForm1::FormCreate() {
     vis = shared_frame_ ? std::make_unique<visual::Visualisation>(shared_frame_->store())
                         : std::make_unique<visual::Visualisation>();
     PaintBox2->shareFrame(shared_frame_.get());
+    FullScreen->shareFrame(shared_frame_.get());
     vis->tiles = Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     // 10. The logo, decoded by the hidden button's click.
     Button1->click();

@@ -6,7 +6,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +42,16 @@ bool local(xcb_connection_t* c) {
            address.ss_family == AF_UNIX;
 }
 
+// Which of `frame` pixels the picture's pixel `at` of `side` shows: the one
+// Qt's painter shows there when it scales without smoothing (a step of
+// frame / side in 16.16 fixed point, truncated, each pixel sampled at its
+// centre), so that the ordinary way and this one show the same blocks.
+int scaled_from(int at, int frame, int side) {
+    const auto step = std::int64_t(65536.0 * frame / side);
+    const std::int64_t centre = ((2 * std::int64_t(at) + 1) * step + 1) / 2; // rounded up
+    return std::min(int((centre - 1) >> 16), frame - 1);
+}
+
 } // namespace
 
 // The segment: the server's and the program's mapping of the same memory.
@@ -48,6 +60,8 @@ struct SharedFrame::Segment {
     xcb_shm_seg_t id = 0;
     void* memory = MAP_FAILED;
     std::size_t bytes = 0;
+    // A segment of `bytes`, or nullptr when the server makes none.
+    static std::shared_ptr<Segment> make(xcb_connection_t* c, std::size_t bytes);
     ~Segment() {
         if (memory != MAP_FAILED) munmap(memory, bytes);
         if (id) {
@@ -72,24 +86,30 @@ std::unique_ptr<SharedFrame> SharedFrame::create(int width, int height) {
     std::free(version);
     if (!fds) return nullptr;
 
+    std::shared_ptr<Segment> segment =
+        Segment::make(c, visual::FrameBuffer::PixelCount(width, height) * 4);
+    if (!segment) return nullptr;
+    return std::unique_ptr<SharedFrame>(new SharedFrame(std::move(segment), width, height));
+}
+
+std::shared_ptr<SharedFrame::Segment> SharedFrame::Segment::make(xcb_connection_t* c,
+                                                                 std::size_t bytes) {
     auto segment = std::make_shared<Segment>();
     segment->c = c;
-    segment->bytes = visual::FrameBuffer::PixelCount(width, height) * 4;
+    segment->bytes = bytes;
     const xcb_shm_seg_t id = xcb_generate_id(c);
     xcb_shm_create_segment_reply_t* made = xcb_shm_create_segment_reply(
-        c, xcb_shm_create_segment(c, id, std::uint32_t(segment->bytes), 0), nullptr);
+        c, xcb_shm_create_segment(c, id, std::uint32_t(bytes), 0), nullptr);
     if (!made) return nullptr;
     segment->id = id;
     int* fd = xcb_shm_create_segment_reply_fds(c, made);
-    const bool one = made->nfd == 1;
-    if (one)
-        segment->memory =
-            mmap(nullptr, segment->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd[0], 0);
+    if (made->nfd == 1)
+        segment->memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd[0], 0);
     for (int i = 0; i < made->nfd; ++i)
         close(fd[i]);
     std::free(made);
     if (segment->memory == MAP_FAILED) return nullptr;
-    return std::unique_ptr<SharedFrame>(new SharedFrame(std::move(segment), width, height));
+    return segment;
 }
 
 SharedFrame::SharedFrame(std::shared_ptr<Segment> segment, int width, int height)
@@ -133,25 +153,64 @@ bool SharedFrame::suits(std::uintptr_t window) {
     return (depth_ == 24 || depth_ == 32) && thirty_two_bits(segment_->c, depth_);
 }
 
-void SharedFrame::put(std::uintptr_t window, const QRect& from, const QPoint& to) {
+void SharedFrame::use_window(std::uintptr_t window) {
+    if (window == gc_window_) return;
     xcb_connection_t* c = segment_->c;
-    if (window != gc_window_) {
-        if (gc_) xcb_free_gc(c, gc_);
-        gc_ = xcb_generate_id(c);
-        const std::uint32_t no_exposures = 0;
-        xcb_create_gc(c, gc_, xcb_drawable_t(window), XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-        gc_window_ = window;
-    }
+    if (gc_) xcb_free_gc(c, gc_);
+    gc_ = xcb_generate_id(c);
+    const std::uint32_t no_exposures = 0;
+    xcb_create_gc(c, gc_, xcb_drawable_t(window), XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+    gc_window_ = window;
+}
+
+void SharedFrame::put(std::uintptr_t window, const QRect& from, const QPoint& to) {
+    use_window(window);
     // The segment as the server sees it: the buffer's rows with their
     // border, from its first row of border on.
     const int stride = width_ + 2;
     const auto first_row =
         std::uint32_t((visual::FrameBuffer::FirstPixel(width_) - 1 - stride) * 4);
-    xcb_shm_put_image(c, xcb_drawable_t(window), gc_, std::uint16_t(stride),
+    xcb_shm_put_image(segment_->c, xcb_drawable_t(window), gc_, std::uint16_t(stride),
                       std::uint16_t(height_ + 2), std::uint16_t(from.x() + 1),
                       std::uint16_t(from.y() + 1), std::uint16_t(from.width()),
                       std::uint16_t(from.height()), std::int16_t(to.x()), std::int16_t(to.y()),
                       depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_->id, first_row);
+}
+
+bool SharedFrame::putScaled(std::uintptr_t window, const QImage& frame, const QRect& from, int side,
+                            const QPoint& to) {
+    if (side != side_) {
+        // Made for this size of picture, kept while it stays the same.
+        scaled_.reset();
+        side_ = 0;
+        scaled_ = Segment::make(segment_->c, std::size_t(side) * std::size_t(side) * 4);
+        if (!scaled_) return false;
+        side_ = side;
+        columns_.resize(std::size_t(side));
+        for (int x = 0; x < side; ++x)
+            columns_[std::size_t(x)] = scaled_from(x, width_, side);
+    }
+    use_window(window);
+    auto* picture = static_cast<std::uint32_t*>(scaled_->memory);
+    int last_source = -1;
+    for (int y = from.top(); y <= from.bottom(); ++y) {
+        const int source = scaled_from(y, height_, side);
+        std::uint32_t* row = picture + std::size_t(y) * std::size_t(side);
+        if (source == last_source) {
+            std::memcpy(row + from.left(), row - side + from.left(), std::size_t(from.width()) * 4);
+            continue;
+        }
+        last_source = source;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(frame.constScanLine(source));
+        for (int x = from.left(); x <= from.right(); ++x)
+            row[x] = pixels[columns_[std::size_t(x)]];
+    }
+    xcb_shm_put_image(segment_->c, xcb_drawable_t(window), gc_, std::uint16_t(side),
+                      std::uint16_t(side), std::uint16_t(from.x()), std::uint16_t(from.y()),
+                      std::uint16_t(from.width()), std::uint16_t(from.height()),
+                      std::int16_t(to.x()), std::int16_t(to.y()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                      0, scaled_->id, 0);
+    return true;
 }
 
 void SharedFrame::send() {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kelvari::app {
 
@@ -47,14 +48,25 @@ public:
     // Puts the frame's pixels in `from` on `window` with their top left at
     // `to` (the window's pixels), then sends what was put.
     void put(std::uintptr_t window, const QRect& from, const QPoint& to);
+    // Puts `from` of `frame` (which must be the one held here) scaled to a
+    // square of `side` pixels, each frame pixel a sharp block, on `window`,
+    // the square's top left at `to`; `from` is in the square's pixels.
+    // False when no memory for the square could be had.
+    bool putScaled(std::uintptr_t window, const QImage& frame, const QRect& from, int side,
+                   const QPoint& to);
+    // Sends what was put, and asks for the answer that tells it was read.
     void send();
 
 private:
     struct Segment;
     SharedFrame(std::shared_ptr<Segment> segment, int width, int height);
+    void use_window(std::uintptr_t window); // makes gc_ for it
 
     std::shared_ptr<Segment> segment_;
     int width_, height_;
+    std::shared_ptr<Segment> scaled_; // the frame scaled to a square of side_
+    int side_ = 0;
+    std::vector<int> columns_;        // the frame's column for each of the square's
     std::uintptr_t gc_window_ = 0;    // the window gc_ was made for
     std::uint32_t gc_ = 0;            // for the puts
     std::uintptr_t depth_window_ = 0; // the window depth_ was asked of

@@ -78,20 +78,29 @@ void VisualSurface::present(const QImage* frame, const std::vector<char>& black)
 }
 
 bool VisualSurface::putDirectly(const QRegion& region) {
-    // A note over the picture, a frame scaled to the surface or a surface
-    // not on screen: painted the ordinary way.
+    // A note over the picture, a screen of more than one device pixel a
+    // point or a surface not on screen: painted the ordinary way.
     const QWindow* top = window()->windowHandle();
     const QRect frame = frameRect();
     if (region.isEmpty() || !shared_ || !frame_ || !note_.isEmpty() || !top || !top->isExposed() ||
-        !isVisible() || devicePixelRatioF() != 1.0 || frame.size() != frame_->size() ||
-        !shared_->holds(*frame_))
+        !isVisible() || devicePixelRatioF() != 1.0 || !shared_->holds(*frame_) ||
+        frame.width() < frame_->width() || shared_->busy())
         return false;
     const auto id = std::uintptr_t(top->winId());
     if (!shared_->suits(id)) return false;
     const QPoint in_window = mapTo(window(), QPoint(0, 0));
-    for (const QRect& r : region.intersected(frame))
-        shared_->put(id, r.translated(-frame.topLeft()), r.topLeft() + in_window);
+    const bool scaled = frame.size() != frame_->size();
+    for (const QRect& r : region.intersected(frame)) {
+        const QRect from = r.translated(-frame.topLeft());
+        if (!scaled)
+            shared_->put(id, from, r.topLeft() + in_window);
+        else if (!shared_->putScaled(id, *frame_, from, frame.width(), frame.topLeft() + in_window))
+            return false;
+    }
     shared_->send();
+    // Around the frame (the black of a full screen) Qt paints.
+    const QRegion around = region.subtracted(frame);
+    if (!around.isEmpty()) update(around);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "visual_surface.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -46,18 +47,20 @@ std::vector<std::uint32_t> on_screen(const QWidget& window, const QRect& r) {
 }
 
 struct Panel : ::testing::Test {
+    // The surface's size: the frame's own, or larger (scaled, as full screen).
+    virtual int side() const { return 512; }
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
         shared = SharedFrame::create(512, 512);
         ASSERT_TRUE(shared) << "the X server shares no memory";
         bmp = std::make_unique<FrameBuffer>(512, 512, shared->store());
-        window.resize(512, 540);
+        window.resize(side(), side() + 28);
         surface = new VisualSurface(&window);
-        surface->setGeometry(0, 0, 512, 512);
+        surface->setGeometry(0, 0, side(), side());
         surface->shareFrame(shared.get());
         bar = new QWidget(&window); // stacked above the surface, over its last row
-        bar->setGeometry(0, 511, 512, 11);
+        bar->setGeometry(0, side() - 1, side(), 11);
         bar->setAutoFillBackground(true);
         QPalette red;
         red.setColor(QPalette::Window, QColor(255, 0, 0));
@@ -126,5 +129,36 @@ TEST_F(Panel, ANoteOverThePictureStillShows) {
     EXPECT_LT(band[256] & 0xFF, 0xC0u);
     EXPECT_EQ(on_screen(window, QRect(0, 300, 512, 1))[256], 0xC0C0C0u);
 }
+
+// A picture larger than the frame, as full screen: each frame pixel a sharp
+// block, exactly as the painter scales it.
+// The sides of the full-screen picture at 1024 x 768, 1280 x 800 and
+// 1920 x 1080, and one in between.
+struct ScaledPanel : Panel, ::testing::WithParamInterface<int> {
+    int side() const override { return GetParam(); }
+};
+
+TEST_P(ScaledPanel, ShowsTheFrameScaledAsThePainterScalesIt) {
+    const int n = side();
+    const auto pattern = [](int x, int y) { return std::uint32_t(x * 7 + y * 13) * 0x010305u; };
+    for (int round = 0; round < 2; ++round) {
+        draw(0, 511, [](int, int) { return 0u; });
+        draw(round ? 200 : 0, round ? 230 : 511, pattern);
+        present();
+        QImage painted(n, n, QImage::Format_RGB32);
+        {
+            QPainter painter(&painted);
+            painter.drawImage(QRect(0, 0, n, n), std::as_const(*bmp).image());
+        }
+        const std::vector<std::uint32_t> shown = on_screen(window, QRect(0, 0, n, n - 1));
+        ASSERT_EQ(shown.size(), std::size_t(n) * std::size_t(n - 1));
+        int differ = 0;
+        for (int y = 0; y < n - 1; ++y)
+            for (int x = 0; x < n; ++x)
+                differ += shown[std::size_t(y * n + x)] != (painted.pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << (round ? "a band on black" : "lit all over") << ", side " << n;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Sides, ScaledPanel, ::testing::Values(700, 768, 800, 1080));
 
 } // namespace
