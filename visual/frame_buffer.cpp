@@ -58,7 +58,7 @@ bool FrameBuffer::rowIsBlack(int row) const {
 
 QImage& FrameBuffer::image(int first, int last) {
     for (int r = std::max(first, 0); r <= std::min(last, height_ - 1); ++r)
-        black_[std::size_t(r)] = kUnknown;
+        reached(r);
     return image_;
 }
 

@@ -43,7 +43,7 @@ public:
 
     // The pixels of row `row` (0 at the top), `Width()` of them.
     std::uint32_t* ScanLine(int row) {
-        if (row >= 0 && row < height_) black_[std::size_t(row)] = kUnknown;
+        if (row >= 0 && row < height_) reached(row);
         return pixels_ + index(0, row);
     }
     const std::uint32_t* ScanLine(int row) const { return pixels_ + index(0, row); }
@@ -58,11 +58,12 @@ public:
     const QImage& image() const { return image_; }
 
     // Which rows are black, without blue, green or red in any pixel: entry r
-    // for row r. Most of a picture is black, and the effects pass such rows
-    // over. A row is scanned when not known; what is known is remembered
-    // until the row is next reached for writing (ScanLine, image()), so a
-    // writer that knows what it left behind hands that over with
-    // setBlackRows().
+    // for row r, true only for a row that is black for certain. Most of a
+    // picture is black, and the effects pass such rows over. A row is
+    // scanned when not known; what is known is remembered. A black row
+    // reached for writing (ScanLine, image()) is not known any more; a lit
+    // one stays taken for lit (see reached()). A writer that knows what it
+    // left behind hands that over with setBlackRows().
     const std::vector<char>& blackRows();
     void setBlackRows(const std::vector<char>& black);
     bool rowIsBlack(int row) const;
@@ -84,6 +85,15 @@ private:
     std::uint32_t* pixels_; // guard, (height + 2) rows of (width + 2) pixels, guard
     QImage image_;
     static constexpr char kUnknown = 2; // else 0 lit, 1 black
+    static constexpr char kBlackRow = 1;
+    // A row reached for writing: a black one may be lit now. A lit one is
+    // still taken for lit (drawing seldom blackens a whole row, and a row
+    // taken for lit that is black costs only its fade and a repaint, after
+    // which the fade finds it black), so it is not scanned again.
+    void reached(int row) {
+        char& known = black_[std::size_t(row)];
+        if (known == kBlackRow) known = kUnknown;
+    }
     std::vector<char> black_;
 };
 
