@@ -1,6 +1,7 @@
 // One frame of each picture, and the fade alone, on the samples of a real
-// decoded track (a 60-second MP3 of a chirp and noise), 512 frames a picture
-// apart as at 30 frames a second. Budgets: the fade 0.25 ms (on a picture
+// decoded track (a 60-second MP3 of a chirp and noise, and one of loud pink
+// noise, as busy as music), 512 frames a picture apart as at 30 frames a
+// second. Budgets: the fade 0.25 ms (on a picture
 // lit all over, where it can pass over nothing); a whole frame of
 // the sea or the ring (fetch, fade, drawing, logo) 0.7 ms; of the colour
 // rhythm 0.7 ms; of the universe and the music space
@@ -18,7 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -27,9 +30,7 @@ namespace {
 // (1470 sample points) further on each time.
 class DecodedTrack : public kelvari::visual::AudioData {
 public:
-    DecodedTrack() {
-        const std::string path =
-            kelvari::bench::make_track("long60.mp3", 60, "-c:a libmp3lame -b:a 192k");
+    explicit DecodedTrack(const std::string& path) {
         auto decoder = kelvari::audio::Decoder::open(path);
         if (!decoder) throw std::runtime_error("cannot open " + path);
         while (decoder->decode_next(samples_)) {
@@ -56,9 +57,24 @@ private:
     std::size_t at_ = 0;
 };
 
-DecodedTrack& track() {
-    static DecodedTrack t;
-    return t;
+// The chirp over light noise, and loud pink noise: the chirp lights one band
+// of the spectrum at a time, the noise (like music) all of them at once.
+DecodedTrack& track(int which = 0) {
+    static DecodedTrack chirp(
+        kelvari::bench::make_track("long60.mp3", 60, "-c:a libmp3lame -b:a 192k"));
+    static DecodedTrack noise([] {
+        const std::string path = kelvari::bench::work_dir() + "/pink60.mp3";
+        if (!std::filesystem::exists(path)) {
+            const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                                    "anoisesrc=duration=60:color=pink:sample_rate=44100:"
+                                    "amplitude=0.5 -ac 2 -c:a libmp3lame -b:a 192k '" +
+                                    path + ".part.mp3'";
+            if (std::system(cmd.c_str()) != 0) throw std::runtime_error("could not run: " + cmd);
+            std::filesystem::rename(path + ".part.mp3", path);
+        }
+        return path;
+    }());
+    return which ? noise : chirp;
 }
 
 kelvari::visual::Visualisation& vis() {
@@ -130,14 +146,17 @@ BENCHMARK(BM_FxmoveLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 // cycle's step, then the scene.
 void BM_Frame(benchmark::State& state) {
     const int scene = int(state.range(0));
+    DecodedTrack& song = track(int(state.range(1)));
     for (auto _ : state) {
         vis().colours.step(vis().tables);
-        kelvari::visual::DrawScene(vis(), scene, track());
+        kelvari::visual::DrawScene(vis(), scene, song);
     }
 }
 BENCHMARK(BM_Frame)
-    ->ArgName("scene") // 0 sea, 1 ring, 2 universe, 3 colour rhythm, 4 music space
-    ->DenseRange(0, 4)
+    // scene: 0 sea, 1 ring, 2 universe, 3 colour rhythm, 4 music space;
+    // noise: 0 the chirp, 1 loud pink noise
+    ->ArgNames({"scene", "noise"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
@@ -147,7 +166,8 @@ BENCHMARK(BM_Frame)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    track();
+    track(0);
+    track(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
