@@ -37,6 +37,8 @@ void TForm1::enterFullScreen() {
 void TForm1::leaveFullScreen() {
     if (!fullScreen()) return;
     FullScreen->hide();
+    // The scaled picture's memory (some megabytes) is not kept for the next time.
+    if (shared_frame_) shared_frame_->dropScaled();
     // The panel missed every frame meanwhile: it shows the current one whole, at once.
     PaintBox2->forget();
     present();

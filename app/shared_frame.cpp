@@ -213,6 +213,12 @@ bool SharedFrame::putScaled(std::uintptr_t window, const QImage& frame, const QR
     return true;
 }
 
+void SharedFrame::dropScaled() {
+    // The server reads what it was sent before the segment's detach, in order.
+    scaled_.reset();
+    side_ = 0;
+}
+
 void SharedFrame::send() {
     xcb_connection_t* c = segment_->c;
     if (pending_) xcb_discard_reply(c, pending_sequence_);

@@ -54,6 +54,8 @@ public:
     // False when no memory for the square could be had.
     bool putScaled(std::uintptr_t window, const QImage& frame, const QRect& from, int side,
                    const QPoint& to);
+    // Gives the memory of the scaled square back (the full screen was left).
+    void dropScaled();
     // Sends what was put, and asks for the answer that tells it was read.
     void send();
 
