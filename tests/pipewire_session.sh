@@ -22,6 +22,11 @@ case "$what" in
     # device) stays in the session's folder, not in the user's.
     export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
     unset PIPEWIRE_REMOTE
+    # pactl asks before pipewire-pulse answers: where PulseAudio itself is
+    # installed, it would start a daemon of its own in the session's folder,
+    # which then holds the socket pipewire-pulse wants.
+    printf 'autospawn = no\n' >"$dir/client.conf"
+    export PULSE_CLIENTCONFIG="$dir/client.conf"
     dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$dir/bus" 4>"$dir/pids"
     export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$dir/bus")"
     pipewire >"$dir/pipewire.log" 2>&1 &
