@@ -1,21 +1,12 @@
 #include "coverage.h"
 
+#include "blend.h"
+
 #include <QImage>
 
 #include <utility>
 
 namespace kelvari::visual {
-namespace {
-
-// Each byte of `p` times `a` / 255, rounded as the painter rounds it.
-std::uint32_t byte_mul(std::uint32_t p, std::uint32_t a) {
-    std::uint64_t t = ((std::uint64_t(p) | (std::uint64_t(p) << 24)) & 0x00FF00FF00FF00FFull) * a;
-    t = (t + ((t >> 8) & 0x00FF00FF00FF00FFull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00FF00FF00FF00FFull;
-    return std::uint32_t(t) | std::uint32_t(t >> 24);
-}
-
-} // namespace
 
 Coverage::Coverage(int width, int height, Drawing draw)
     : width_(width), height_(height), draw_(std::move(draw)) {}
@@ -45,7 +36,7 @@ void Coverage::lay(FrameBuffer& bmp, const QColor& colour) {
     for (const Pixel& p : pixels_) {
         if (p.row != row) line = bmp.ScanLine(row = p.row);
         std::uint32_t& target = line[p.x];
-        target = p.cover == 255 ? c : byte_mul(c, p.cover) + byte_mul(target, 255 - p.cover);
+        target = p.cover == 255 ? c : LayOver(target, c, p.cover);
     }
 }
 

@@ -57,9 +57,13 @@ bool FrameBuffer::rowIsBlack(int row) const {
 }
 
 QImage& FrameBuffer::image(int first, int last) {
+    drawn(first, last);
+    return image_;
+}
+
+void FrameBuffer::drawn(int first, int last) {
     for (int r = std::max(first, 0); r <= std::min(last, height_ - 1); ++r)
         reached(r);
-    return image_;
 }
 
 const std::vector<char>& FrameBuffer::blackRows() {

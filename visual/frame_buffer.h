@@ -55,6 +55,10 @@ public:
     QImage& image() { return image(0, height_ - 1); }
     // The same, for drawing that stays within rows first..last.
     QImage& image(int first, int last);
+    // For drawing of one's own: pixel (0, 0), rows stride() apart. The rows
+    // drawn on are handed over with drawn() before the picture is used.
+    std::uint32_t* Origin() { return pixels_ + index(0, 0); }
+    void drawn(int first, int last);
     const QImage& image() const { return image_; }
 
     // Which rows are black, without blue, green or red in any pixel: entry r

@@ -1,13 +1,11 @@
 // The music-space scene: a ball of 40 rings of 90 spectrum spikes, each
 // ring turned about the vertical axis by 4.5 degrees more than the last, the
 // whole ball turned about two axes by one degree more every frame.
+#include "aa_line.h"
 #include "audio_data.h"
 #include "frame_effects.h"
 #include "random_source.h"
 #include "visualisation.h"
-
-#include <QLineF>
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -73,20 +71,13 @@ void Draw3D(Visualisation& v, AudioData& song, int offx, int offy) {
     // turn as it is, and it goes on turning however long the scene runs.
     v.A3D = (v.A3D + 1) % 360;
 
-    // One pen, one call for all the spikes, in ring order.
-    std::array<QLineF, 3600>& lines = v.spike_lines;
-    float top = float(offy), bottom = float(offy);
-    for (std::size_t i = 0; i < coord.size(); ++i) {
-        const Y3D& s = coord[i];
-        lines[i] = QLineF(s.x, s.y, s.x1, s.y1);
-        top = std::min({top, s.y, s.y1});
-        bottom = std::max({bottom, s.y, s.y1});
+    // One pen for all the spikes, drawn in ring order.
+    {
+        AaLines spikes(v.bmp, std::uint32_t(v.colours.cr << 16 | v.colours.cg << 8 | v.colours.cb),
+                       true);
+        for (const Y3D& s : coord)
+            spikes.line(s.x, s.y, s.x1, s.y1);
     }
-    QPainter painter(&v.bmp.image(int(std::floor(top)) - 2, int(std::ceil(bottom)) + 2));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(v.colours.cr, v.colours.cg, v.colours.cb), 1.0));
-    painter.drawLines(lines.data(), int(lines.size()));
-    painter.end();
     logo(v.bmp, v.logo_pts);
 }
 

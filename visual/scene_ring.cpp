@@ -1,4 +1,5 @@
 // The ring scene: fetch, fade, the waveform as two closed rings, the logo.
+#include "aa_line.h"
 #include "audio_data.h"
 #include "frame_effects.h"
 #include "random_source.h"
@@ -48,15 +49,16 @@ void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
     QPainter painter(&v.bmp.image(top - 3, bottom + 3));
     painter.setRenderHint(QPainter::Antialiasing);
     StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
-    painter.setBrush(Qt::NoBrush);
+    painter.end();
     // The light colour turns the channels round: red from blue, green from
     // red, blue from green.
     const int r1 = std::min(c.cr + 80, 255), g1 = std::min(c.cg + 80, 255),
               b1 = std::min(c.cb + 80, 255);
-    painter.setPen(QPen(QColor(b1, r1, g1), 1));
-    painter.drawPolygon(pts.data(), int(pts.size()));
-    painter.drawPolygon(pts1.data(), int(pts1.size()));
-    painter.end();
+    {
+        AaLines light(v.bmp, std::uint32_t(b1 << 16 | r1 << 8 | g1), false);
+        light.polygon(pts.data(), int(pts.size()));
+        light.polygon(pts1.data(), int(pts1.size()));
+    }
     logo(v.bmp, v.logo_pts);
 }
 

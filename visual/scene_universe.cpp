@@ -1,5 +1,6 @@
 // The universe scene: stars, a light fade, the wave as a ring, a starburst
 // of spectrum rays, and the circle the rays start on.
+#include "aa_line.h"
 #include "audio_data.h"
 #include "frame_effects.h"
 #include "random_source.h"
@@ -40,28 +41,34 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
                                      int(std::trunc(double(v.tables.coss(alpha)) * rad)) + offy);
     }
 
-    // Rays reach at most 236 pixels from the centre; pens and smoothing add 2.
-    const int reach = 80 + v.bmp.Height() / 2 - 100 + 2;
-    QPainter painter(&v.bmp.image(offy - reach, offy + reach));
-    painter.setRenderHint(QPainter::Antialiasing);
     // The angle goes to the lookups unconverted, so successive rays scatter
     // around the circle rather than sweep it in order.
     constexpr float ray_step = 1.40625f;
     float a = 0.0f;
     const int longest = v.bmp.Height() / 2 - 100;
-    for (int i = 0; i <= 256; ++i) {
-        const int l =
-            std::min(int(std::trunc(double(std::fabs(fft[std::size_t(i + 5)])) * 1000.0)), longest);
-        const double sin_a = v.tables.sins(a), cos_a = v.tables.coss(a);
-        const QPoint inner(int(std::trunc(sin_a * 80)) + offx, int(std::trunc(cos_a * 80)) + offy);
-        const QPoint outer(int(std::trunc(sin_a * (80 + l))) + offx,
-                           int(std::trunc(cos_a * (80 + l))) + offy);
-        a += ray_step;
-        const TRGBY& c = v.rgb_table[std::size_t(i)];
-        painter.setPen(QPen(QColor(c.R & 0xFF, c.G & 0xFF, c.B & 0xFF), 1));
-        painter.drawLine(inner, outer);
+    {
+        AaLines rays(v.bmp, 0, true);
+        for (int i = 0; i <= 256; ++i) {
+            const int l = std::min(
+                int(std::trunc(double(std::fabs(fft[std::size_t(i + 5)])) * 1000.0)), longest);
+            const double sin_a = v.tables.sins(a), cos_a = v.tables.coss(a);
+            const int x0 = int(std::trunc(sin_a * 80)) + offx,
+                      y0 = int(std::trunc(cos_a * 80)) + offy;
+            const int x1 = int(std::trunc(sin_a * (80 + l))) + offx,
+                      y1 = int(std::trunc(cos_a * (80 + l))) + offy;
+            a += ray_step;
+            const TRGBY& c = v.rgb_table[std::size_t(i)];
+            rays.setColour(std::uint32_t((c.R & 0xFF) << 16 | (c.G & 0xFF) << 8 | (c.B & 0xFF)));
+            rays.line(x0, y0, x1, y1);
+        }
     }
 
+    // The wave's 2-pixel pen and its smoothing reach at most 2 rows past
+    // the points.
+    const auto [low, high] = std::minmax_element(
+        pts.begin(), pts.end(), [](const QPoint& p, const QPoint& q) { return p.y() < q.y(); });
+    QPainter painter(&v.bmp.image(low->y() - 2, high->y() + 2));
+    painter.setRenderHint(QPainter::Antialiasing);
     const ColourCycle& c = v.colours;
     StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
     painter.end();

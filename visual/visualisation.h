@@ -15,7 +15,6 @@
 #include "trig_tables.h"
 
 #include <QImage>
-#include <QLineF>
 #include <QPainter>
 
 #include <array>
@@ -72,7 +71,6 @@ struct Visualisation {
     // spikes, rebuilt every frame.
     int A3D = 0;
     std::array<Y3D, 3600> spikes;
-    std::array<QLineF, 3600> spike_lines;
     // The universe's light circle, the same shape every frame, and the
     // centre it was worked out for.
     std::unique_ptr<Coverage> light_circle;
