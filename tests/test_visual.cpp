@@ -185,10 +185,21 @@ void blur_by_hand(std::vector<std::vector<std::uint32_t>>& px, int sub) {
 TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
     // Whole bands and the rows left over, rows whose length is no multiple of
     // four, a fourth byte that must come through untouched, and black bands
-    // next to lit rows (lit_rows: only rows r % lit_rows == lit_at have noise).
+    // next to lit rows (lit_rows: only rows r % lit_rows == lit_at have noise;
+    // one_in: only one pixel in so many, black runs between them within a
+    // band, as the universe's stars leave).
     const struct {
-        int w, h, sub, lit_rows, lit_at;
-    } cases[] = {{512, 512, 3, 1, 0},
+        int w, h, sub, lit_rows, lit_at, one_in = 1;
+    } cases[] = {{512, 512, 1, 1, 0, 300},
+                 {512, 512, 1, 1, 0, 40},
+                 {512, 512, 3, 1, 0, 1000},
+                 {512, 64, 0, 1, 0, 300},
+                 {100, 40, 1, 1, 0, 20},
+                 {37, 40, 2, 1, 0, 30},
+                 {1024, 32, 1, 1, 0, 200},
+                 {1030, 32, 1, 1, 0, 200},
+                 {64, 512, 1, 16, 15, 10},
+                 {512, 512, 3, 1, 0},
                  {512, 512, 0, 1, 0},
                  {512, 24, 5, 1, 0},
                  {40, 25, 1, 1, 0},
@@ -211,7 +222,10 @@ TEST(Blur, MatchesThePixelByPixelFadeOnNoise) {
         for (int r = 0; r < c.h; ++r)
             for (int x = 0; x < c.w; ++x) {
                 seed = seed * 1664525u + 1013904223u;
-                const std::uint32_t p = r % c.lit_rows == c.lit_at ? seed : seed & 0xFF000000u;
+                const bool lit =
+                    r % c.lit_rows == c.lit_at && (seed >> 8) % std::uint32_t(c.one_in) == 0;
+                const std::uint32_t p =
+                    lit ? seed | 0x00C0C0C0u * (c.one_in > 1) : seed & 0xFF000000u;
                 bmp.ScanLine(r)[x] = p;
                 expected[std::size_t(r)].push_back(p);
             }

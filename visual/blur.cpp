@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include <immintrin.h>
@@ -21,6 +22,7 @@ namespace kelvari::visual {
 namespace {
 
 constexpr int kBand = 8;
+constexpr int kBlock = 16;
 constexpr std::uint32_t kColour = 0x00FFFFFFu;
 
 __m128i load4(const std::uint32_t* p) {
@@ -248,6 +250,72 @@ void blur_row(std::uint32_t* p, int stride, int w, int sub) {
     }
 }
 
+// The blocks of kBlock pixels of a row that have colour: bit b for block b,
+// of blocks first..end - 1 only.
+template <bool Avx2>
+__attribute__((target("avx2"))) std::uint64_t lit_blocks_(const std::uint32_t* row, int w,
+                                                          int first, int end) {
+    std::uint64_t mask = 0;
+    const int whole = std::min(end, w / kBlock);
+    int b = first;
+    if constexpr (Avx2) {
+        const __m256i colour = _mm256_set1_epi32(int(kColour));
+        for (; b < whole; ++b) {
+            const auto* at = reinterpret_cast<const __m256i*>(row + b * kBlock);
+            const __m256i any = _mm256_or_si256(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
+            mask |= std::uint64_t(!_mm256_testz_si256(any, colour)) << b;
+        }
+    } else {
+        const __m128i colour = _mm_set1_epi32(int(kColour));
+        for (; b < whole; ++b) {
+            const std::uint32_t* at = row + b * kBlock;
+            const __m128i any =
+                _mm_and_si128(_mm_or_si128(_mm_or_si128(load4(at), load4(at + 4)),
+                                           _mm_or_si128(load4(at + 8), load4(at + 12))),
+                              colour);
+            mask |= std::uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) !=
+                                  0xFFFF)
+                    << b;
+        }
+    }
+    if (b < end && b * kBlock < w) {
+        std::uint32_t rest = 0;
+        for (int x = b * kBlock; x < w; ++x)
+            rest |= row[x];
+        mask |= std::uint64_t((rest & kColour) != 0) << b;
+    }
+    return mask;
+}
+
+std::uint64_t lit_blocks(const std::uint32_t* row, int w, int first = 0, int end = 64) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? lit_blocks_<true>(row, w, first, end) : lit_blocks_<false>(row, w, first, end);
+}
+
+// The runs of set bits of `blocks`, as [first, end) block numbers. A gap of
+// one block is run through: starting the staircase again costs more than
+// fading a black block.
+struct Runs {
+    std::array<std::pair<int, int>, 32> run;
+    int count = 0;
+    const std::pair<int, int>* begin() const { return run.data(); }
+    const std::pair<int, int>* end() const { return run.data() + count; }
+};
+Runs runs(std::uint64_t blocks) {
+    Runs found;
+    while (blocks) {
+        const int first = __builtin_ctzll(blocks);
+        const std::uint64_t from = blocks >> first;
+        const int end = first + (~from ? __builtin_ctzll(~from) : 64 - first);
+        if (found.count > 0 && first - found.run[std::size_t(found.count - 1)].second <= 1)
+            found.run[std::size_t(found.count - 1)].second = end;
+        else
+            found.run[std::size_t(found.count++)] = {first, end};
+        blocks = end >= 64 ? 0 : blocks & ~((std::uint64_t(1) << end) - 1);
+    }
+    return found;
+}
+
 } // namespace
 
 void blur(FrameBuffer& bmp, int sub) {
@@ -262,6 +330,21 @@ void blur(FrameBuffer& bmp, int sub) {
     // most bands are): such bands are passed over.
     std::vector<char> black = bmp.blackRows();
     const auto black_row = [&](int r) { return r < 0 || r >= h || black[std::size_t(r)]; };
+    // Within a band, so are blocks of 16 columns that are black in the band
+    // and in the rows above and below it, when the blocks on either side are
+    // black too: a pixel reads only its right neighbour's old value, and a
+    // trail fades out within 5 pixels of its last lit one when at least 1 is
+    // taken away each time, so none reaches such a block. Most of a lit band
+    // is black: the universe's stars light nearly every row, but only a fifth
+    // of the blocks.
+    const bool by_blocks = sub >= 1 && w <= 64 * kBlock;
+    std::vector<std::uint64_t> lit(std::size_t(by_blocks ? h : 0));
+    const auto lit_at = [&](int r) -> std::uint64_t {
+        return r < 0 || r >= h || black[std::size_t(r)] ? 0 : lit[std::size_t(r)];
+    };
+    if (by_blocks)
+        for (int r = 0; r < h; ++r)
+            if (!black[std::size_t(r)]) lit[std::size_t(r)] = lit_blocks(bmp.ScanLine(r), w);
     int bottom = h - 1;
     const auto bands = [&](int rows, auto&& kernel) {
         for (; bottom + 1 >= rows; bottom -= rows) {
@@ -273,7 +356,32 @@ void blur(FrameBuffer& bmp, int sub) {
             std::uint32_t* band[2 * kBand + 2];
             for (int k = -1; k <= rows; ++k)
                 band[k + 1] = bmp.ScanLine(bottom - k);
-            kernel(band + 1, w, subs);
+            if (!by_blocks) {
+                kernel(band + 1, w, subs);
+            } else {
+                std::uint64_t any = 0;
+                for (int r = top - 1; r <= bottom + 1; ++r)
+                    any |= lit_at(r);
+                const int blocks = (w + kBlock - 1) / kBlock;
+                const std::uint64_t all =
+                    blocks >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << blocks) - 1;
+                const auto faded = runs((any | (any << 1) | (any >> 1)) & all);
+                for (const auto& [first, end] : faded) {
+                    std::uint32_t* part[2 * kBand + 2];
+                    for (int k = 0; k < rows + 2; ++k)
+                        part[k] = band[k] + first * kBlock;
+                    kernel(part + 1, std::min(end * kBlock, w) - first * kBlock, subs);
+                }
+                // Blocks passed over stayed black.
+                for (int r = top; r <= bottom; ++r) {
+                    std::uint64_t now = 0;
+                    for (const auto& [first, end] : faded)
+                        now |= lit_blocks(bmp.ScanLine(r), w, first, end);
+                    lit[std::size_t(r)] = now;
+                    black[std::size_t(r)] = now == 0;
+                }
+                continue;
+            }
             for (int r = top; r <= bottom; ++r)
                 black[std::size_t(r)] = bmp.rowIsBlack(r);
         }
