@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/prctl.h>
@@ -24,6 +25,10 @@ using namespace kelvari::app;
 using namespace kelvari::desktop;
 
 int main(int argc, char** argv) {
+    // Every thread takes its memory from the one heap: a heap of its own for
+    // each of the player's threads keeps a few hundred kilobytes apart, and
+    // none of them allocates often enough to wait on another.
+    mallopt(M_ARENA_MAX, 1);
     // No debugger may attach to the player, and it leaves no core dump.
     prctl(PR_SET_DUMPABLE, 0);
     // The name the user's data folder is called by, and the desktop's name

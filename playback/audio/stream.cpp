@@ -8,10 +8,13 @@
 namespace kelvari::audio {
 namespace {
 
-constexpr std::int64_t kRingFrames = 1 << 17;           // about 3 s in all
+// The ring holds the second decoded ahead and the history behind it, and
+// little more: all of it is written as it turns, so all of it stays resident.
+constexpr std::int64_t kRingFrames = 1 << 16;           // about 1.5 s in all
 constexpr std::int64_t kHistoryFrames = 1 << 14;        // kept behind the reader for capture
 constexpr std::int64_t kAheadFrames = kSampleRate;      // decode about a second ahead...
 constexpr std::int64_t kRefillFrames = kSampleRate / 2; // ...and refill below half a second
+static_assert(kAheadFrames + kHistoryFrames < kRingFrames);
 
 } // namespace
 
