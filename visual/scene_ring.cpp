@@ -48,7 +48,7 @@ void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
     // The 3-pixel pen and its smoothing reach at most 3 rows past the points.
     QPainter painter(&v.bmp.image(top - 3, bottom + 3));
     painter.setRenderHint(QPainter::Antialiasing);
-    StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
+    StrokeClosedPolygon(v.bmp, painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
     painter.end();
     // The light colour turns the channels round: red from blue, green from
     // red, blue from green.

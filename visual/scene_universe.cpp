@@ -70,7 +70,7 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
     QPainter painter(&v.bmp.image(low->y() - 2, high->y() + 2));
     painter.setRenderHint(QPainter::Antialiasing);
     const ColourCycle& c = v.colours;
-    StrokeClosedPolygon(painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
+    StrokeClosedPolygon(v.bmp, painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
     painter.end();
     // The light circle keeps its channels in their own order. Its shape is
     // the same every frame; only its colour changes.

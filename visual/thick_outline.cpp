@@ -1,23 +1,24 @@
 #include "thick_outline.h"
 
-#include <QLine>
+#include "wide_line.h"
+
 #include <QPointF>
 
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace kelvari::visual {
 
-void StrokeClosedPolygon(QPainter& painter, const QPoint* points, int count, const QColor& colour,
-                         qreal width) {
+void StrokeClosedPolygon(FrameBuffer& bmp, QPainter& painter, const QPoint* points, int count,
+                         const QColor& colour, qreal width) {
     if (count < 2) return;
-    thread_local std::vector<QLine> sides;
-    sides.resize(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        sides[std::size_t(i)] = QLine(points[i], points[(i + 1) % count]);
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLines(sides.data(), count);
+        WideLine(bmp, points[i], points[(i + 1) % count], width, colour.rgb() & 0xFFFFFFu);
+    FillBevels(painter, points, count, colour, width);
+}
+
+void FillBevels(QPainter& painter, const QPoint* points, int count, const QColor& colour,
+                qreal width) {
 
     // At each corner the bevel fills the gap between the two sides' outer
     // edges: the triangle from the corner to the end of each edge.

@@ -5,16 +5,24 @@
 // the outer side of each corner, costs a tenth of that and looks the same.
 #pragma once
 
+#include "frame_buffer.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPoint>
 
 namespace kelvari::visual {
 
-// Strokes the closed polygon through `points` with `painter` (antialiasing
-// as the painter has it), in `colour`, `width` pixels wide. Leaves the
-// painter's pen and brush changed.
-void StrokeClosedPolygon(QPainter& painter, const QPoint* points, int count, const QColor& colour,
-                         qreal width);
+// Strokes the closed polygon through `points` on `bmp`, anti-aliased, in
+// `colour`, `width` pixels wide: the sides straight into the picture, the
+// corners with `painter` (which paints on bmp.image(), antialiasing on).
+// Leaves the painter's pen and brush changed.
+void StrokeClosedPolygon(FrameBuffer& bmp, QPainter& painter, const QPoint* points, int count,
+                         const QColor& colour, qreal width);
+
+// The corners alone: at each one, the triangle the bevel fills between the
+// outer edges of the two sides.
+void FillBevels(QPainter& painter, const QPoint* points, int count, const QColor& colour,
+                qreal width);
 
 } // namespace kelvari::visual

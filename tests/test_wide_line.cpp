@@ -1,0 +1,126 @@
+// Our own anti-aliased wide lines with flat ends against the painter's,
+// pixel for pixel, on a picture that already has colour on it.
+#include "frame_buffer.h"
+#include "thick_outline.h"
+#include "wide_line.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPolygon>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace kelvari::visual;
+
+namespace {
+
+void paint_background(FrameBuffer& bmp) {
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            bmp.ScanLine(y)[x] = 0xFF000000u | std::uint32_t((x * 29 + y * 7) % 256) << 16 |
+                                 std::uint32_t((x * y + 3) % 256) << 8 |
+                                 std::uint32_t((y * 41) % 256);
+}
+
+int differing_pixels(const FrameBuffer& a, const FrameBuffer& b) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            n += a.ScanLine(y)[x] != b.ScanLine(y)[x];
+    return n;
+}
+
+struct Line {
+    double x1, y1, x2, y2, width;
+};
+
+// Pens wider than a pixel (the painter draws those of one pixel another way).
+// Along a row, along a column, nearly so, every slant, shorter than the pen
+// is wide, ends on and off whole pixels, ends outside the picture.
+std::vector<Line> line_table() {
+    std::vector<Line> lines = {
+        {10, 10, 50, 10, 3},   {10, 10, 10, 40, 3},
+        {50, 40, 10, 10, 2},   {10, 10, 11, 40, 3},
+        {10, 10, 50, 11, 2},   {20, 20, 21, 21, 3},
+        {20, 20, 20, 21, 2},   {20.5, 20.25, 30.75, 24.1, 2.5},
+        {-30, 5, 90, 30, 3},   {30, -50, 35, 100, 2},
+        {-5, -5, -1, -1, 3},   {63, 47, 70, 60, 3},
+        {0, 0, 63, 47, 5},     {62, 5, 63, 40, 3},
+        {0, 3, 64, 3, 2},      {5, 0, 5, 48, 3},
+        {33, 12, 31, 14, 1.5}, {1e9, 1, -1e9, 2, 3},
+    };
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-6, 70), y(-6, 54), step(-4, 4);
+    for (int i = 0; i < 600; ++i) {
+        const double ax = x(random), ay = y(random);
+        const double width = i % 3 ? (i % 3 == 1 ? 3 : 2) : 1.25 + (i % 7) * 0.75;
+        // The ring's short sides, and long ones.
+        if (i % 2)
+            lines.push_back({ax, ay, ax + step(random), ay + step(random), width});
+        else
+            lines.push_back({ax, ay, double(x(random)), double(y(random)), width});
+    }
+    return lines;
+}
+
+TEST(WideLine, IsThePaintersFlatEndedLinePixelForPixel) {
+    const std::vector<Line> lines = line_table();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const std::uint32_t colour = 0x204060u + std::uint32_t(i) * 0x0B1D2Fu % 0xFFFFFFu;
+        FrameBuffer painted(64, 48), ours(64, 48);
+        paint_background(painted);
+        paint_background(ours);
+        {
+            QPainter painter(&painted.image());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor::fromRgb(colour), l.width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
+        }
+        WideLine(ours, QPointF(l.x1, l.y1), QPointF(l.x2, l.y2), l.width, colour);
+        ASSERT_EQ(differing_pixels(painted, ours), 0)
+            << "line " << i << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2
+            << " width " << l.width;
+    }
+}
+
+// The outline as the scenes draw it, against its sides drawn by the painter
+// as flat-ended lines and then the same corners.
+TEST(WideLine, AClosedOutlineIsThePaintersPixelForPixel) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> x(-4, 68), y(-4, 52), step(-3, 3);
+    for (const int width : {2, 3}) {
+        QPolygon points;
+        for (int i = 0; i < 60; ++i)
+            points << (i % 3 ? points.value(i - 1, QPoint(30, 20)) +
+                                   QPoint(step(random), step(random))
+                             : QPoint(x(random), y(random)));
+        points << points.back();
+        const QColor colour(30, 200, 120);
+        FrameBuffer painted(64, 48), ours(64, 48);
+        paint_background(painted);
+        paint_background(ours);
+        {
+            QPainter painter(&painted.image());
+            painter.setRenderHint(QPainter::Antialiasing);
+            std::vector<QLine> sides;
+            for (int i = 0; i < points.size(); ++i)
+                sides.emplace_back(points[i], points[(i + 1) % points.size()]);
+            painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLines(sides.data(), int(sides.size()));
+            FillBevels(painter, points.constData(), int(points.size()), colour, width);
+        }
+        {
+            QPainter painter(&ours.image());
+            painter.setRenderHint(QPainter::Antialiasing);
+            StrokeClosedPolygon(ours, painter, points.constData(), int(points.size()), colour,
+                                width);
+        }
+        EXPECT_EQ(differing_pixels(painted, ours), 0) << "width " << width;
+    }
+}
+
+} // namespace
