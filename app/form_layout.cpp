@@ -64,7 +64,7 @@ QPushButton* icon_button(QWidget* parent, const char* hint, const char* icon, in
 controls::TKivButton* kiv_button(QWidget* parent, const char* strip, int left, bool fade) {
     auto* b = new controls::TKivButton(parent);
     b->SetPicture(controls::KivPicture(QImage(resources::path(strip))));
-    b->SetPicture2x(QImage(sharp_path(strip)));
+    b->SetPicture2x(sharp_path(strip));
     b->Setani(fade);
     b->move(left, 550);
     return b;

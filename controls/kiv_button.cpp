@@ -23,14 +23,26 @@ TKivButton::TKivButton(QWidget* owner) : QWidget(owner) {
 
 void TKivButton::SetPicture2x(const QImage& strip) {
     FPicture2x = strip.convertToFormat(QImage::Format_RGB888);
+    picture2x_file_.clear();
+    Paint();
+}
+
+void TKivButton::SetPicture2x(const QString& file) {
+    FPicture2x = QImage();
+    picture2x_file_ = file;
     Paint();
 }
 
 int TKivButton::drawingScale() const {
+    if (devicePixelRatioF() < 1.5) return 1;
+    if (!picture2x_file_.isEmpty()) {
+        FPicture2x = QImage(picture2x_file_).convertToFormat(QImage::Format_RGB888);
+        picture2x_file_.clear();
+    }
     const bool sharp = FPicture.isBitmap() && !FPicture2x.isNull() &&
                        FPicture2x.width() == 2 * FPicture.width() &&
                        FPicture2x.height() == 2 * FPicture.height();
-    return sharp && devicePixelRatioF() >= 1.5 ? 2 : 1;
+    return sharp ? 2 : 1;
 }
 
 const QImage& TKivButton::strip() const {
@@ -87,6 +99,7 @@ QImage* TKivButton::GetCanvas() {
     if (!FPicture.isBitmap())
         throw std::runtime_error("Can only modify an image if it contains a bitmap");
     FPicture2x = QImage(); // what is drawn there must show
+    picture2x_file_.clear();
     return &FPicture.bitmap();
 }
 

@@ -34,6 +34,9 @@ public:
     // two device pixels a point so that the button stays sharp there. Drawing
     // into the picture (GetCanvas) sets it aside.
     void SetPicture2x(const QImage& strip);
+    // The same from a file, read only when a screen first needs it: most
+    // screens never do, and the four strips would take 200 KB.
+    void SetPicture2x(const QString& file);
     // How many device pixels a point the button draws at now: 2 with a
     // sharper strip on such a screen, else 1.
     int drawingScale() const;
@@ -102,7 +105,8 @@ private:
     void fitSurface();
 
     KivPicture FPicture;
-    QImage FPicture2x;                         // the strip at twice the size, or none
+    mutable QImage FPicture2x;                 // the strip at twice the size, or none
+    mutable QString picture2x_file_;           // where to read it from, not read yet
     QImage Fbmp1{0, 0, QImage::Format_RGB888}; // fade work image
     QImage Fbmp2{0, 0, QImage::Format_RGB888}; // fade source (hover frame)
     QTimer MYTIME;

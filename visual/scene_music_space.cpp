@@ -44,7 +44,8 @@ void Draw3D(Visualisation& v, AudioData& song, int offx, int offy) {
 
     constexpr long double pi = 3.141592653589793L;
     // All 3600 spikes of the frame in one block, kept for the next frame's.
-    std::array<Y3D, 3600>& coord = v.spikes;
+    std::vector<Y3D>& coord = v.spikes;
+    coord.resize(3600);
     for (int ring = 0; ring < 40; ++ring) {
         Y3D* temp = &coord[std::size_t(ring) * 90];
         for (int a = 0; a < 90; ++a) {

@@ -68,9 +68,9 @@ struct Visualisation {
     // picture hands it over).
     QImage tiles;
     // The music-space ball's turn in whole degrees, 0..359, and room for its
-    // spikes, rebuilt every frame.
+    // spikes, rebuilt every frame (made when the ball is first drawn).
     int A3D = 0;
-    std::array<Y3D, 3600> spikes;
+    std::vector<Y3D> spikes;
     // The universe's light circle, the same shape every frame, and the
     // centre it was worked out for.
     std::unique_ptr<Coverage> light_circle;
