@@ -1,6 +1,7 @@
 #include "track_tags.h"
 
 #include "decoder.h"
+#include "legacy_text.h"
 #include "lossless_text.h"
 
 #include <QCryptographicHash>
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <memory>
@@ -21,32 +19,8 @@
 namespace kelvari::desktop {
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-
-// `bytes` decoded as GB18030; nothing when they are not that, whole and clean.
-std::optional<QString> FromGb18030(const QByteArray& bytes) {
-    const iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == iconv_t(-1)) return std::nullopt;
-    const std::unique_ptr<void, IconvCloser> owned(cd);
-    std::vector<char> out(std::size_t(bytes.size()) * 2 + 4);
-    char* in = const_cast<char*>(bytes.constData());
-    std::size_t in_left = std::size_t(bytes.size());
-    char* to = out.data();
-    std::size_t out_left = out.size();
-    if (iconv(cd, &in, &in_left, &to, &out_left) == std::size_t(-1) || in_left != 0)
-        return std::nullopt;
-    return QString::fromUtf8(out.data(), qsizetype(to - out.data()));
-}
-
-// `bytes` as UTF-8; nothing when they are not that.
-std::optional<QString> FromUtf8(const QByteArray& bytes) {
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decode(bytes);
-    if (decode.hasError()) return std::nullopt;
-    return text;
-}
+using playlist::FromGb18030;
+using playlist::FromUtf8;
 
 // Bytes shaped like legacy Chinese text (GB2312, GBK, GB18030) rather than
 // Latin-1: every byte from 0x80 up opens a character of GBK's two-byte form
