@@ -26,7 +26,8 @@ const QStringList kAudioFilters = {
     QStringLiteral("Mp3 文件(*.mp3)"), QStringLiteral("Wav 文件(*.wav)"),
     QStringLiteral("AAC 文件(*.aac)"), QStringLiteral("AC3 文件(*.ac3)"),
     QStringLiteral("Wma 文件(*.wma)"), QStringLiteral("M4a 文件(*.m4a)"),
-    QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("所有文件(*.*)")};
+    QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("播放列表(*.m3u *.m3u8 *.pls *.xspf)"),
+    QStringLiteral("所有文件(*.*)")};
 
 // How long the measuring may run before the progress dialog shows.
 constexpr qint64 kQuietMs = 500;
@@ -134,6 +135,11 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     for (auto& handler : std::exchange(after_add_, {}))
         whenNotAdding(std::move(handler));
 
+    if (job.listed()) {
+        result.not_local = job.notLocal();
+        for (const std::string& path : job.damaged())
+            result.damaged << playlist::DecodeFileName(QByteArray::fromStdString(path));
+    }
     settleJoin(); // the numbers below are those of the track heard now
     // What the file holds now, to go back to if the save fails: taken after
     // the measuring, whose event loop may have let a late check of the
@@ -192,6 +198,12 @@ void TForm1::ReportAdd(const AddResult& result) {
     if (result.duplicates > 0)
         seams_.boxes->plain(QString::number(result.duplicates) +
                             QStringLiteral("个文件已存在于播放列表中，不能重复导入！"));
+    if (result.not_local > 0)
+        seams_.boxes->plain(QString::number(result.not_local) +
+                            QStringLiteral("个播放列表条目不是本机文件（如网络地址），已跳过！"));
+    if (!result.damaged.isEmpty())
+        seams_.boxes->plain(QStringLiteral("播放列表文件已损坏，只导入了能读出的部分：") +
+                            result.damaged.join(QStringLiteral("、")));
 }
 
 std::optional<TForm1::AddResult> TForm1::OpenFiles(const QStringList& paths, bool report,

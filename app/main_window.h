@@ -151,6 +151,10 @@ public:
         int first = -1;
         // The program ended during the add: nothing was added or saved.
         bool abandoned = false;
+        // Entries of playlists that are no local files (web addresses), left
+        // out, and the playlists that could not be read whole.
+        int not_local = 0;
+        QStringList damaged;
     };
     // Adds `paths` as the add command adds the files chosen in its dialog,
     // and saves and shows the playlist; with `expand_folders`, a folder adds

@@ -4,10 +4,12 @@
 #include "audio_library.h"
 #include "duration_text.h"
 #include "lossless_text.h"
+#include "playlist_import.h"
 #include "playlist_line.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelvari::backstage {
 
@@ -19,6 +21,11 @@ MeasureJob::MeasureJob(std::vector<std::string> paths, bool expand_folders)
 
 void MeasureJob::run(Shared& s) {
     if (s.expand_folders) s.paths = playlist::ExpandFolders(s.paths, &s.cancel);
+    // A playlist given stands for the files it lists.
+    playlist::ImportedPaths imported = playlist::ExpandPlaylists(s.paths, &s.cancel);
+    s.paths = std::move(imported.paths);
+    s.not_local = imported.not_local;
+    s.damaged = std::move(imported.damaged);
     s.results.resize(s.paths.size());
     s.listed.store(true, std::memory_order_release);
     for (std::size_t i = 0; i < s.paths.size() && !s.cancel.load(); ++i) {

@@ -38,7 +38,7 @@ class MeasureJob {
 public:
     // Starts measuring `paths` (in the file system's own encoding), in order;
     // with `expand_folders`, a folder among them stands for the audio files
-    // under it.
+    // under it. A playlist file among them stands for the files it lists.
     explicit MeasureJob(std::vector<std::string> paths, bool expand_folders = false);
     // Stops after the current file: a thread that is still reading is let go.
     ~MeasureJob() { cancel(); }
@@ -48,6 +48,10 @@ public:
     // How many there are, and which, once listed.
     int total() const { return int(shared_->paths.size()); }
     const std::string& path(int i) const { return shared_->paths[std::size_t(i)]; }
+    // Once listed: the playlists' entries that are no local files, left out,
+    // and the playlists that could not be read whole.
+    int notLocal() const { return shared_->not_local; }
+    const std::vector<std::string>& damaged() const { return shared_->damaged; }
     // Files measured so far; their results are final.
     int done() const { return shared_->done.load(std::memory_order_acquire); }
     bool finished() const { return job_.finished(); }
@@ -60,7 +64,9 @@ private:
     struct Shared {
         std::vector<std::string> paths; // written by the job before `listed` is set
         bool expand_folders = false;
-        std::vector<Measured> results; // entry i written by the job before `done` passes i
+        int not_local = 0;                // written with `paths`
+        std::vector<std::string> damaged; // written with `paths`
+        std::vector<Measured> results;    // entry i written by the job before `done` passes i
         std::atomic<bool> listed{false};
         std::atomic<int> done{0};
         std::atomic<bool> cancel{false};

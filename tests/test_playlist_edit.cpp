@@ -98,8 +98,9 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     dialog_.files = {q(fixture("tone.mp3")), q(fixture("cut_header.wav")), q(fixture("tone.wav")),
                      q(dir_.file("no\nsuch.mp3")), q(fixture("bad_codec.wav"))};
     form_->Button5Click();
-    EXPECT_EQ(dialog_.filters_seen.size(), 8);
+    EXPECT_EQ(dialog_.filters_seen.size(), 9);
     EXPECT_EQ(dialog_.filters_seen.first(), "Mp3 文件(*.mp3)");
+    EXPECT_EQ(dialog_.filters_seen[7], "播放列表(*.m3u *.m3u8 *.pls *.xspf)");
     EXPECT_EQ(dialog_.filters_seen.last(), "所有文件(*.*)");
     const QStringList expected = {entry(fixture("tone.wav"), "00:03"),
                                   entry(fixture("tone.mp3"), "00:03")};
@@ -114,6 +115,33 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     dialog_.files = {};
     form_->Button5Click(); // cancelled: nothing
     EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// A playlist chosen in the add's dialog adds the files it lists, in its
+// order, through the add's own rules; what it lists that is no local file,
+// and a playlist that cannot be read whole, are each said once.
+TEST_F(Editing, APlaylistAddsTheFilesItListsAndSaysWhatItLeftOut) {
+    start({entry(fixture("tone.wav"), "00:03")});
+    std::filesystem::copy_file(fixture("tone.mp3"), dir_.file("here.mp3"));
+    std::ofstream(dir_.file("list.m3u")) << "#EXTM3U\n#EXTINF:3,here\nhere.mp3\n"
+                                         << "http://radio.example/live\n"
+                                         << fixture("tone.wav") << "\n"
+                                         << "file://" << fixture("tone10.wav") << "\n"
+                                         << "cut.xspf\n";
+    std::ofstream(dir_.file("cut.xspf"))
+        << "<?xml version=\"1.0\"?><playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+        << "<track><location>file://" << fixture("tone.ogg") << "</location></track><tra";
+    dialog_.files = {q(dir_.file("list.m3u"))};
+    form_->Button5Click();
+    const QStringList expected = {
+        entry(fixture("tone.wav"), "00:03"), entry(dir_.file("here.mp3"), "00:03"),
+        entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.ogg"), "00:03")};
+    EXPECT_EQ(form_->FileList, expected);
+    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(boxes_.shown, (Shown{{"plain", "1个文件已存在于播放列表中，不能重复导入！"},
+                                   {"plain", "1个播放列表条目不是本机文件（如网络地址），已跳过！"},
+                                   {"plain", "播放列表文件已损坏，只导入了能读出的部分：" +
+                                                 q(dir_.file("cut.xspf"))}}));
 }
 
 TEST_F(Editing, AnAddStuckInAReadKeepsTheWindowAnsweringAndIsCancelledAtOnce) {
