@@ -1,6 +1,9 @@
 // Playlist files made by other players, read for the audio files they list:
 // each format, every kind of entry, and the files that go wrong.
+#include "lossless_text.h"
+#include "playlist_export.h"
 #include "playlist_import.h"
+#include "playlist_line.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +135,38 @@ TEST(PlaylistImport, WhatCannotBeReadIsReportedAndTheRestKept) {
     EXPECT_EQ(got.paths, (std::vector<std::string>{dir.file("missing.m3u"), dir.file("pipe.m3u"),
                                                    dir.file("b.mp3")}));
     EXPECT_TRUE(got.damaged.empty());
+}
+
+// The list written out and read back: the same entries in the same order,
+// names that are not UTF-8 and names with a bar among them, every path in
+// the file naming an existing file when read as M3U8 readers read it.
+TEST(PlaylistExport, WhatIsWrittenReadsBackAsTheSameEntries) {
+    kelvari::test::TempDir dir;
+    fs::create_directories(dir.file("out/deeper"));
+    fs::create_directories(dir.file("elsewhere"));
+    const std::vector<std::string> files = {dir.file("out/a|b.mp3"), dir.file("out/deeper/c.ogg"),
+                                            dir.file("elsewhere/r\xFF\xFEz.wav"),
+                                            dir.file("out/歌曲.m4a")};
+    QStringList lines = {QString()}; // the list's empty row, left out
+    for (const std::string& f : files) {
+        write(f, "x");
+        const QString path = kelvari::playlist::DecodeFileName(QByteArray::fromStdString(f));
+        lines << kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(path),
+                                                     QStringLiteral("01:05"), path);
+    }
+    const QByteArray text = kelvari::playlist::MakeM3u8(
+        lines, kelvari::playlist::DecodeFileName(QByteArray::fromStdString(dir.file("out"))));
+    EXPECT_TRUE(text.startsWith("#EXTM3U\n#EXTINF:65,a|b.mp3\na|b.mp3\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\ndeeper/c.ogg\n"));
+    write(dir.file("out/list.m3u8"), text.toStdString());
+
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const std::string path =
+            line.startsWith('/') ? line.toStdString() : dir.file("out/" + line.toStdString());
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_EQ(ExpandPlaylists({dir.file("out/list.m3u8")}).paths, files);
 }
 
 } // namespace
