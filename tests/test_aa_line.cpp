@@ -2,6 +2,7 @@
 // pixel, on a picture that already has colour on it.
 #include "aa_line.h"
 #include "frame_buffer.h"
+#include "pixel_support.h"
 #include "random_source.h"
 
 #include <QLineF>
@@ -17,22 +18,6 @@
 using namespace kelvari::visual;
 
 namespace {
-
-// A picture of 64 x 48 with a colour pattern on it, so that every blend shows.
-void paint_background(FrameBuffer& bmp) {
-    for (int y = 0; y < bmp.Height(); ++y)
-        for (int x = 0; x < bmp.Width(); ++x)
-            bmp.ScanLine(y)[x] = 0xFF000000u | std::uint32_t((x * 37 + y * 11) % 256) << 16 |
-                                 std::uint32_t((x * y) % 256) << 8 | std::uint32_t((y * 53) % 256);
-}
-
-int differing_pixels(const FrameBuffer& a, const FrameBuffer& b) {
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            n += a.ScanLine(y)[x] != b.ScanLine(y)[x];
-    return n;
-}
 
 struct Line {
     double x1, y1, x2, y2;
@@ -72,8 +57,8 @@ TEST(AaLines, AreThePaintersLinesPixelForPixel) {
             const Line& l = lines[i];
             const std::uint32_t colour = 0x102030u + std::uint32_t(i) * 0x0A1B2Cu % 0xFFFFFFu;
             FrameBuffer painted(64, 48), ours(64, 48);
-            paint_background(painted);
-            paint_background(ours);
+            kelvari::test::PaintBackground(painted);
+            kelvari::test::PaintBackground(ours);
             {
                 QPainter painter(&painted.image());
                 painter.setRenderHint(QPainter::Antialiasing);
@@ -85,7 +70,7 @@ TEST(AaLines, AreThePaintersLinesPixelForPixel) {
                 AaLines drawing(ours, colour, caps);
                 drawing.line(l.x1, l.y1, l.x2, l.y2);
             }
-            ASSERT_EQ(differing_pixels(painted, ours), 0)
+            ASSERT_EQ(kelvari::test::DifferingPixels(painted, ours), 0)
                 << "line " << i << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2
                 << (caps ? " with" : " without") << " caps";
         }
@@ -101,8 +86,8 @@ TEST(AaLines, AClosedPolygonIsThePaintersOutline) {
             points << QPoint(x(random), y(random));
         points << points.back(); // a side of no length
         FrameBuffer painted(64, 48), ours(64, 48);
-        paint_background(painted);
-        paint_background(ours);
+        kelvari::test::PaintBackground(painted);
+        kelvari::test::PaintBackground(ours);
         {
             QPainter painter(&painted.image());
             painter.setRenderHint(QPainter::Antialiasing);
@@ -113,7 +98,7 @@ TEST(AaLines, AClosedPolygonIsThePaintersOutline) {
             AaLines drawing(ours, 0xC85AFAu, true);
             drawing.polygon(points.constData(), int(points.size()));
         }
-        EXPECT_EQ(differing_pixels(painted, ours), 0) << n << " points";
+        EXPECT_EQ(kelvari::test::DifferingPixels(painted, ours), 0) << n << " points";
     }
 }
 

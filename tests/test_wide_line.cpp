@@ -1,6 +1,7 @@
 // Our own anti-aliased wide lines with flat ends against the painter's,
 // pixel for pixel, on a picture that already has colour on it.
 #include "frame_buffer.h"
+#include "pixel_support.h"
 #include "thick_outline.h"
 #include "wide_line.h"
 
@@ -16,22 +17,6 @@
 using namespace kelvari::visual;
 
 namespace {
-
-void paint_background(FrameBuffer& bmp) {
-    for (int y = 0; y < bmp.Height(); ++y)
-        for (int x = 0; x < bmp.Width(); ++x)
-            bmp.ScanLine(y)[x] = 0xFF000000u | std::uint32_t((x * 29 + y * 7) % 256) << 16 |
-                                 std::uint32_t((x * y + 3) % 256) << 8 |
-                                 std::uint32_t((y * 41) % 256);
-}
-
-int differing_pixels(const FrameBuffer& a, const FrameBuffer& b) {
-    int n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            n += a.ScanLine(y)[x] != b.ScanLine(y)[x];
-    return n;
-}
 
 struct Line {
     double x1, y1, x2, y2, width;
@@ -72,8 +57,8 @@ TEST(WideLine, IsThePaintersFlatEndedLinePixelForPixel) {
         const Line& l = lines[i];
         const std::uint32_t colour = 0x204060u + std::uint32_t(i) * 0x0B1D2Fu % 0xFFFFFFu;
         FrameBuffer painted(64, 48), ours(64, 48);
-        paint_background(painted);
-        paint_background(ours);
+        kelvari::test::PaintBackground(painted);
+        kelvari::test::PaintBackground(ours);
         {
             QPainter painter(&painted.image());
             painter.setRenderHint(QPainter::Antialiasing);
@@ -81,7 +66,7 @@ TEST(WideLine, IsThePaintersFlatEndedLinePixelForPixel) {
             painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
         }
         WideLine(ours, QPointF(l.x1, l.y1), QPointF(l.x2, l.y2), l.width, colour);
-        ASSERT_EQ(differing_pixels(painted, ours), 0)
+        ASSERT_EQ(kelvari::test::DifferingPixels(painted, ours), 0)
             << "line " << i << ": " << l.x1 << "," << l.y1 << " to " << l.x2 << "," << l.y2
             << " width " << l.width;
     }
@@ -101,8 +86,8 @@ TEST(WideLine, AClosedOutlineIsThePaintersPixelForPixel) {
         points << points.back();
         const QColor colour(30, 200, 120);
         FrameBuffer painted(64, 48), ours(64, 48);
-        paint_background(painted);
-        paint_background(ours);
+        kelvari::test::PaintBackground(painted);
+        kelvari::test::PaintBackground(ours);
         {
             QPainter painter(&painted.image());
             painter.setRenderHint(QPainter::Antialiasing);
@@ -119,7 +104,7 @@ TEST(WideLine, AClosedOutlineIsThePaintersPixelForPixel) {
             StrokeClosedPolygon(ours, painter, points.constData(), int(points.size()), colour,
                                 width);
         }
-        EXPECT_EQ(differing_pixels(painted, ours), 0) << "width " << width;
+        EXPECT_EQ(kelvari::test::DifferingPixels(painted, ours), 0) << "width " << width;
     }
 }
 

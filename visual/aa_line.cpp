@@ -1,6 +1,7 @@
 #include "aa_line.h"
 
 #include "blend.h"
+#include "clip_line.h"
 
 #include <QPointF>
 
@@ -60,43 +61,8 @@ void AaLines::line(double x1, double y1, double x2, double y2) {
 }
 
 void AaLines::segment(double x1, double y1, double x2, double y2, bool caps) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
-    // Cut to a pixel beyond the picture on every side, in floating point so
-    // that far ends cannot overflow the fixed point below.
-    const double xmin = -1, xmax = width_ + 1, ymin = -1, ymax = height_ + 1;
-    if (x1 < xmin) {
-        if (x2 <= xmin) return;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax) return;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
-    }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin) return;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax) return;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
-    }
+    // Cut to a pixel beyond the picture on every side.
+    if (!ClipLine(x1, y1, x2, y2, -1, width_ + 1, -1, height_ + 1)) return;
 
     int a1 = ToF26Dot6(x1), b1 = ToF26Dot6(y1), a2 = ToF26Dot6(x2), b2 = ToF26Dot6(y2);
     const int da = a2 - a1, db = b2 - b1;

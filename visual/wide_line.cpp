@@ -1,6 +1,7 @@
 #include "wide_line.h"
 
 #include "blend.h"
+#include "clip_line.h"
 
 #include <QLineF>
 #include <QRectF>
@@ -44,47 +45,6 @@ QPointF SnapTo26Dot6(const QPointF& p) {
 double Divide(double x, double y) {
     if (y == 0) return x > 0 ? 1e20 : -1e20;
     return x / y;
-}
-
-// Cuts the line to `clip`; false when nothing of it is left.
-bool ClipLine(QPointF& p1, QPointF& p2, const QRectF& clip) {
-    double &x1 = p1.rx(), &y1 = p1.ry(), &x2 = p2.rx(), &y2 = p2.ry();
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return false;
-    const double xmin = clip.left(), xmax = clip.right(), ymin = clip.top(), ymax = clip.bottom();
-    if (x1 < xmin) {
-        if (x2 <= xmin) return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax) return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
-    }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin) return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax) return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
-    }
-    return true;
 }
 
 // How much of pixel column x, between rows top and bottom (a part of one
@@ -365,7 +325,9 @@ void WideLine(FrameBuffer& bmp, QPointF a, QPointF b, double width, std::uint32_
     QPointF pa = a, pb = b;
     const QPointF offs = QPointF(std::abs(b.y() - a.y()), std::abs(b.x() - a.x())) * width * 0.5;
     const QRectF reach(clip.topLeft() - offs, clip.bottomRight() + QPoint(1, 1) + offs);
-    if (!ClipLine(pa, pb, reach)) return;
+    if (!ClipLine(pa.rx(), pa.ry(), pb.rx(), pb.ry(), reach.left(), reach.right(), reach.top(),
+                  reach.bottom()))
+        return;
     {
         // The width is relative to the length before the cut.
         const QPointF d0 = a - b, d = pa - pb;
