@@ -63,10 +63,15 @@ public:
             return;
         }
         if (!read_.insert(canonical.string()).second || depth >= kDeepest) return;
-        QByteArray bytes(kLargest + 1, Qt::Uninitialized);
+        const auto size =
+            qsizetype(std::min<std::uintmax_t>(fs::file_size(canonical, ec), kLargest));
+        QByteArray bytes(ec ? 0 : size, Qt::Uninitialized);
         file.read(bytes.data(), bytes.size());
-        const bool whole = !file.bad() && file.gcount() <= kLargest;
-        bytes.truncate(std::min<qsizetype>(file.gcount(), kLargest));
+        const qsizetype got = file.gcount();
+        // Whole when all of it was read and nothing is left past the limit.
+        const bool whole = !ec && !file.bad() && got == bytes.size() &&
+                           file.peek() == std::ifstream::traits_type::eof();
+        bytes.truncate(got);
         folder_stack_.push_back(fs::path(path).parent_path().string());
         bool damaged = !whole;
         switch (FormatOf(DecodeFileName(QByteArray::fromStdString(path)))) {

@@ -66,8 +66,12 @@ TEST(AaLines, AreThePaintersLinesPixelForPixel) {
                                     caps ? Qt::SquareCap : Qt::FlatCap));
                 painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
             }
-            {
+            if (i % 2) {
                 AaLines drawing(ours, colour, caps);
+                drawing.line(l.x1, l.y1, l.x2, l.y2);
+            } else { // a colour a line, as the universe's rays have
+                AaLines drawing(ours, caps);
+                drawing.setColour(colour);
                 drawing.line(l.x1, l.y1, l.x2, l.y2);
             }
             ASSERT_EQ(kelvari::test::DifferingPixels(painted, ours), 0)

@@ -24,13 +24,18 @@ std::int64_t FixedDiv(int x, int y) {
 
 } // namespace
 
-AaLines::AaLines(FrameBuffer& bmp, std::uint32_t colour, bool square_caps)
+AaLines::AaLines(FrameBuffer& bmp, bool square_caps)
     : bmp_(bmp), origin_(bmp.Origin()), width_(bmp.Width()), height_(bmp.Height()),
-      stride_(bmp.stride()), colour_(colour | 0xFF000000u), caps_(square_caps), top_(bmp.Height()),
-      bottom_(-1) {
+      stride_(bmp.stride()), colour_(0xFF000000u), caps_(square_caps), top_(bmp.Height()),
+      bottom_(-1) {}
+
+AaLines::AaLines(FrameBuffer& bmp, std::uint32_t colour, bool square_caps)
+    : AaLines(bmp, square_caps) {
     // The colour kept for every line has each of its parts worked out once.
+    colour_ = colour | 0xFF000000u;
     for (std::uint32_t cover = 0; cover < 256; ++cover)
         parts_[cover] = ByteMul(colour_, cover);
+    tabled_ = true;
 }
 
 AaLines::~AaLines() {
@@ -44,7 +49,7 @@ void AaLines::setColour(std::uint32_t colour) {
 
 std::uint32_t AaLines::lay(std::uint32_t target, std::uint32_t cover) const {
     // The colour is opaque, so what it covers is what it hides.
-    return (tabled_ ? parts_[cover] : ByteMul(colour_, cover)) + ByteMul(target, 255 - cover);
+    return tabled_ ? parts_[cover] + ByteMul(target, 255 - cover) : LayOver(target, colour_, cover);
 }
 
 void AaLines::line(double x1, double y1, double x2, double y2) {

@@ -18,6 +18,8 @@ public:
     // Lines in `colour` (0xRRGGBB) on `bmp`; `square_caps`: each line
     // reaches half a pixel past its ends, as with the pen's square cap.
     AaLines(FrameBuffer& bmp, std::uint32_t colour, bool square_caps);
+    // Lines whose colour is given with setColour() before each.
+    AaLines(FrameBuffer& bmp, bool square_caps);
     AaLines(const AaLines&) = delete;
     AaLines& operator=(const AaLines&) = delete;
     ~AaLines();
@@ -55,7 +57,7 @@ private:
     int width_, height_, stride_;
     std::uint32_t colour_;
     bool caps_;
-    bool tabled_ = true;                   // parts_ holds colour_'s parts
+    bool tabled_ = false;                  // parts_ holds colour_'s parts
     std::array<std::uint32_t, 256> parts_; // colour_ over black, by cover
     int top_, bottom_;                     // the rows drawn on so far
 };

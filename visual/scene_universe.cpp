@@ -47,7 +47,7 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
     float a = 0.0f;
     const int longest = v.bmp.Height() / 2 - 100;
     {
-        AaLines rays(v.bmp, 0, true);
+        AaLines rays(v.bmp, true);
         for (int i = 0; i <= 256; ++i) {
             const int l = std::min(
                 int(std::trunc(double(std::fabs(fft[std::size_t(i + 5)])) * 1000.0)), longest);
