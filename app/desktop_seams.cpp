@@ -60,6 +60,19 @@ QStringList QtFileDialog::openFiles(QWidget* owner, const QStringList& captions)
     return files;
 }
 
+QString QtFileDialog::saveFile(QWidget* owner, const QString& suggested, const QString& filter) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(DialogNameFilters({filter}));
+    // A name typed without a type gets the filter's, before the dialog asks
+    // whether to replace a file of that name.
+    dialog.setDefaultSuffix(filter.section(u'(', -1).section(u')', 0, 0).section(u'.', -1));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return RecoverFileName(dialog.selectedFiles().value(0));
+}
+
 QDBusMessage ShowItemsMessage(const QString& path) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),

@@ -21,6 +21,10 @@ public:
     // Files chosen (several allowed) with `filters` offered, the first selected;
     // empty when the user cancels.
     virtual QStringList openFiles(QWidget* owner, const QStringList& filters) = 0;
+    // The file to write, chosen with `suggested` offered and `filter` applied
+    // (the overwriting of a file that is there confirmed); empty when the
+    // user cancels.
+    virtual QString saveFile(QWidget* owner, const QString& suggested, const QString& filter) = 0;
 };
 
 class FileManager {
@@ -33,6 +37,7 @@ public:
 class QtFileDialog : public FileDialog {
 public:
     QStringList openFiles(QWidget* owner, const QStringList& filters) override;
+    QString saveFile(QWidget* owner, const QString& suggested, const QString& filter) override;
 };
 
 // The dialog's name filters for `captions` such as "Mp3 文件(*.mp3)": each

@@ -34,6 +34,12 @@ void TForm1::wireKeyboard() {
         window(QKeySequence(pad | Qt::Key_Minus), [this] { stepVolume(-1); });
     shortcut(QKeySequence(Qt::Key_Escape), FullScreen, Qt::WindowShortcut,
              [this] { leaveFullScreen(); });
+    // Finding an entry, in the window (the playlist is not in full screen).
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, Qt::WindowShortcut, [this] { OpenFind(); });
+    shortcut(QKeySequence(Qt::Key_F3), this, Qt::WindowShortcut, [this] { FindNext(true); });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, Qt::WindowShortcut,
+             [this] { FindNext(false); });
+    shortcut(QKeySequence(Qt::Key_Escape), FindEdit, Qt::WidgetShortcut, [this] { CloseFind(); });
     // In the grid, on its selected row.
     const auto grid = [&](QKeySequence keys, std::function<void()> handler) {
         shortcut(keys, FileGrid, Qt::WidgetShortcut, std::move(handler));

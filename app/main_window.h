@@ -12,8 +12,10 @@
 #include "message_boxes.h"
 #include "open_job.h"
 #include "playlist_file.h"
+#include "playlist_find.h"
 #include "playlist_grid.h"
 #include "playlist_line.h"
+#include "playlist_order.h"
 #include "presence_check.h"
 #include "settings_file.h"
 #include "shared_frame.h"
@@ -27,6 +29,7 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,6 +183,24 @@ public:
     void Button8Click();  // move up
     void Button9Click();  // move down
     void Button10Click(); // show in the file manager
+    // The grid's right-click menu (find, sort, export), at `at` on screen.
+    void showGridMenu(const QPoint& at);
+    // The list written, where the person chooses in a save dialog, as an
+    // M3U8 playlist, whole or not at all, off the window's thread (the place
+    // chosen may be a share that stops answering); the window says when it
+    // could not.
+    void ExportPlaylist();
+    bool exporting() const { return export_job_ != nullptr; }
+    // The list sorted by `key`, or turned round, and saved. The playing
+    // track plays on, and next and previous go on from its new place.
+    void SortPlaylist(playlist::SortKey key);
+    void ReversePlaylist();
+    // The find field over the grid: typing selects the first entry whose
+    // name holds the text; next and previous go on from the selected one.
+    void OpenFind();
+    void FindNext(bool forward);
+    // Closes the field; the entry found stays selected, the grid's keys on it.
+    void CloseFind();
     // Writes FileList whole to the playlist file; throws when it cannot.
     void SavePlaylist();
     // The engine's end-of-stream report, on its own thread: hands it over.
@@ -265,6 +286,7 @@ public:
     controls::TKivButton* KivButton2; // pause
     controls::TKivButton* KivButton4; // next
     PlaylistGrid* FileGrid;
+    QLineEdit* FindEdit;  // the find field, shown over the grid while finding
     QStringList FileList; // one playlist line per entry; never shown
     // Entries whose drive or share is away for now: not in FileList, not
     // shown, but written back in their places at every save.
@@ -389,6 +411,15 @@ private:
     QString rowPath(int row) const;
     // The pointer rests on the grid: the row's tags as its tooltip.
     bool gridToolTip(const QHelpEvent& help);
+    // FileList in `order` (see playlist_order.h), saved and shown, the
+    // playing and the selected entry followed to their new places.
+    void reorderPlaylist(const std::vector<qsizetype>& order);
+    // The text of the find field changed: the first entry that holds it.
+    void findTyped();
+    // Selects and shows the grid's entry `index` (of FileList) found by a find.
+    void showFound(qsizetype index);
+    // What the export job came to.
+    void exportWritten();
     bool audio_started_ = false;
     bool playlist_loaded_ = false;
     bool adding_ = false;       // an add is measuring its files
@@ -414,7 +445,13 @@ private:
     std::unique_ptr<TagJob> tip_job_; // a grid row's
     QString tip_wanted_;              // the file whose tooltip the pointer waits for
     QHash<QString, QString> tips_;    // each file's tooltip, once read ("" for no tags)
-    QTimer tag_poll_;                 // looks for the jobs' answers
+    // The names the find looks through, made at its first look after the
+    // list last changed.
+    std::optional<playlist::PlaylistFinder> finder_;
+    std::unique_ptr<backstage::BackgroundJob<QString>> export_job_; // its error, "" for none
+    QString export_path_;
+    QTimer export_poll_;
+    QTimer tag_poll_; // looks for the jobs' answers
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;
     QString label_duration_;

@@ -24,6 +24,7 @@ namespace {
 struct ListDialog : kelvari::app::FileDialog {
     QStringList files;
     QStringList openFiles(QWidget*, const QStringList&) override { return files; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
 struct NoFileManager : kelvari::app::FileManager {
     void showItem(const QString&) override {}

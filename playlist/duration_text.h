@@ -9,4 +9,8 @@ namespace kelvari::playlist {
 
 QString DurationToStr(std::int64_t ADuration);
 
+// The seconds such a text stands for ("mm:ss" or "h:mm:ss"); -1 for any
+// other text, an unknown duration among them.
+std::int64_t StrToDuration(const QString& text);
+
 } // namespace kelvari::playlist

@@ -1,26 +1,12 @@
 #include "playlist_export.h"
 
+#include "duration_text.h"
 #include "lossless_text.h"
 #include "playlist_line.h"
 
+#include <QSaveFile>
+
 namespace kelvari::playlist {
-namespace {
-
-// "mm:ss" or "h:mm:ss" in seconds; -1 for anything else.
-long long Seconds(const QString& duration) {
-    const QStringList parts = duration.split(u':');
-    if (parts.size() < 2 || parts.size() > 3) return -1;
-    long long seconds = 0;
-    for (const QString& part : parts) {
-        bool number = false;
-        const int value = part.toInt(&number);
-        if (!number || value < 0) return -1;
-        seconds = seconds * 60 + value;
-    }
-    return seconds;
-}
-
-} // namespace
 
 QByteArray MakeM3u8(const QStringList& lines, const QString& folder) {
     QString below = folder;
@@ -29,7 +15,7 @@ QByteArray MakeM3u8(const QStringList& lines, const QString& folder) {
     for (const QString& line : lines) {
         Entry entry;
         if (!ParseEntry(line, entry) || entry.path.isEmpty()) continue;
-        out += "#EXTINF:" + QByteArray::number(Seconds(entry.duration)) + ',';
+        out += "#EXTINF:" + QByteArray::number(qint64(StrToDuration(entry.duration))) + ',';
         AppendLossless(out, entry.name);
         out += '\n';
         const bool relative = below.size() > 1 && entry.path.startsWith(below);
@@ -38,6 +24,18 @@ QByteArray MakeM3u8(const QStringList& lines, const QString& folder) {
         out += '\n';
     }
     return out;
+}
+
+QString ExportPlaylistFile(const QString& path, const QStringList& lines) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    const QByteArray text = MakeM3u8(lines, folder);
+    // A new file renamed into place: a write that fails half-way leaves what
+    // stood there before, and never half a playlist.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace kelvari::playlist

@@ -14,4 +14,8 @@ namespace kelvari::playlist {
 // their bytes, whatever they are. Lines that are not entries are left out.
 QByteArray MakeM3u8(const QStringList& lines, const QString& folder);
 
+// Writes `lines` as that file at `path` (its folder taken from the path),
+// whole or not at all. The reason when it could not; empty when written.
+QString ExportPlaylistFile(const QString& path, const QStringList& lines);
+
 } // namespace kelvari::playlist

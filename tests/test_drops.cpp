@@ -114,6 +114,29 @@ TEST_F(Drops, FilesAndFoldersAreAddedAsTheAddCommandAddsThem) {
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
+TEST_F(Drops, APlaylistDroppedAddsTheFilesItListsInItsOrder) {
+    start({entry(fixture("tone10.wav"), "00:10")});
+    std::filesystem::create_directories(dir_.file("lists/music"));
+    std::filesystem::copy_file(fixture("tone.wav"), dir_.file("lists/music/a.wav"));
+    std::filesystem::copy_file(fixture("tone.ogg"), dir_.file("lists/b.ogg"));
+    // Relative to its own folder, a web address among them; a playlist
+    // that lists itself is read once.
+    std::ofstream(dir_.file("lists/radio.pls"))
+        << "[playlist]\nFile1=music/a.wav\nFile2=http://example.org/live.mp3\n"
+           "File3=loop.m3u\nNumberOfEntries=3\n";
+    std::ofstream(dir_.file("lists/loop.m3u")) << "#EXTM3U\nloop.m3u\nb.ogg\n";
+
+    ASSERT_TRUE(drop_files(form_->PaintBox2, {uri(dir_.file("lists/radio.pls"))}));
+    const QStringList expected = {entry(fixture("tone10.wav"), "00:10"),
+                                  entry(dir_.file("lists/music/a.wav"), "00:03"),
+                                  entry(dir_.file("lists/b.ogg"), "00:03")};
+    EXPECT_EQ(form_->FileList, expected);
+    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(boxes_.shown,
+              (Shown{{"plain", "1个播放列表条目不是本机文件（如网络地址），已跳过！"}}));
+    EXPECT_EQ(BASS_ChannelIsActive(form_->song), BASS_ACTIVE_PLAYING);
+}
+
 TEST_F(Drops, ADropOfNothingUsableSaysSo) {
     start({entry(fixture("tone10.wav"), "00:10")});
     std::filesystem::create_directories(dir_.file("pictures"));

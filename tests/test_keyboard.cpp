@@ -21,6 +21,7 @@ struct FakeDialog : kelvari::app::FileDialog {
         ++asked;
         return {};
     }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 class Keyboard : public kelvari::test::WindowTest {

@@ -46,6 +46,7 @@ struct FakeDialog : kelvari::app::FileDialog {
         filters_seen = filters;
         return files;
     }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 struct FakeFileManager : kelvari::app::FileManager {

@@ -25,6 +25,7 @@ namespace {
 struct FakeDialog : kelvari::app::FileDialog {
     QStringList files;
     QStringList openFiles(QWidget*, const QStringList&) override { return files; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
 };
 
 // A row as the view shows it: number, name and time.

@@ -1,0 +1,108 @@
+// The playlist grid's right-click menu: find, the sorts, and the export of
+// the list as a playlist other players read.
+#include "main_window.h"
+
+#include "playlist_export.h"
+
+#include <QDir>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace kelvari::app {
+namespace {
+
+const QString kExportFilter = QStringLiteral("M3U8 播放列表(*.m3u8)");
+
+} // namespace
+
+void TForm1::showGridMenu(const QPoint& at) {
+    // Not run modally, as the picture's menu: the window goes on meanwhile.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* find = menu->addAction(QStringLiteral("查找…"));
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find, &QAction::triggered, this, guarded(&TForm1::OpenFind));
+
+    QMenu* sort = menu->addMenu(QStringLiteral("排序"));
+    sort->setEnabled(FileList.size() > 1);
+    const struct {
+        const char* text;
+        playlist::SortKey key;
+    } keys[] = {{"按名称", playlist::SortKey::Name},
+                {"按路径", playlist::SortKey::Path},
+                {"按时长", playlist::SortKey::Duration}};
+    for (const auto& key : keys)
+        connect(sort->addAction(QString::fromUtf8(key.text)), &QAction::triggered, this,
+                [this, key = key.key] { runGuarded([&] { SortPlaylist(key); }); });
+    sort->addSeparator();
+    connect(sort->addAction(QStringLiteral("倒序")), &QAction::triggered, this,
+            guarded(&TForm1::ReversePlaylist));
+
+    menu->addSeparator();
+    QAction* save = menu->addAction(QStringLiteral("导出播放列表…"));
+    save->setEnabled(!FileList.isEmpty());
+    connect(save, &QAction::triggered, this, guarded(&TForm1::ExportPlaylist));
+    menu->popup(at);
+}
+
+void TForm1::SortPlaylist(playlist::SortKey key) {
+    reorderPlaylist(playlist::SortedOrder(FileList, key));
+}
+
+void TForm1::ReversePlaylist() {
+    reorderPlaylist(playlist::ReversedOrder(FileList.size()));
+}
+
+void TForm1::reorderPlaylist(const std::vector<qsizetype>& order) {
+    settleJoin(); // the numbers below are those of the track heard now
+    if (FileList.size() < 2) return;
+    const int selected = currentGridRow() - 1;
+    const QString selected_line = FileList.value(selected);
+    const std::vector<qsizetype> place = playlist::NewPlaces(order);
+    const QStringList before = FileList;
+    const int playing_before = Sone_index;
+    // The playing track is not touched; its number follows its entry, before
+    // the rebuild, which follows it on if entries leave.
+    if (Sone_index >= 0 && Sone_index < FileList.size()) Sone_index = int(place[Sone_index]);
+    FileList = playlist::Reordered(FileList, order);
+    try {
+        commitPlaylist(before);
+    } catch (...) {
+        Sone_index = playing_before;
+        throw;
+    }
+    const qsizetype now = selected_line.isEmpty() ? -1 : FileList.indexOf(selected_line);
+    if (now >= 0) {
+        selectGridRow(int(now) + 1);
+        FileGrid->scrollTo(FileGrid->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void TForm1::ExportPlaylist() {
+    if (FileList.isEmpty()) return;
+    const QString suggested = QDir::homePath() + QStringLiteral("/播放列表.m3u8");
+    const QString path = seams_.dialog->saveFile(this, suggested, kExportFilter);
+    if (path.isEmpty()) return;
+    // An export still writing to a place that stopped answering is let go:
+    // it ends by itself if its write ever returns, and the new one is the
+    // one whose outcome is told.
+    export_path_ = path;
+    export_job_ = std::make_unique<backstage::BackgroundJob<QString>>(
+        [path, lines = FileList] { return playlist::ExportPlaylistFile(path, lines); });
+    export_poll_.start();
+}
+
+void TForm1::exportWritten() {
+    if (!export_job_ || !export_job_->finished()) return;
+    const QString error = export_job_->take().value_or(QString());
+    export_job_.reset();
+    export_poll_.stop();
+    if (error.isEmpty())
+        picture()->showNote(QStringLiteral("播放列表已导出"), 1500);
+    else
+        seams_.boxes->plain(QStringLiteral("无法导出播放列表：") + export_path_ +
+                            QStringLiteral("\n") + error);
+}
+
+} // namespace kelvari::app
