@@ -20,9 +20,13 @@ void TForm1::SavePlaylist() {
                                 playlist_encoding);
 }
 
-void TForm1::commitPlaylist(const QStringList& before, const playlist::KeptAside* kept_before) {
+void TForm1::commitPlaylist(const QStringList& before, const playlist::KeptAside* kept_before,
+                            const QByteArray* file) {
     try {
-        SavePlaylist();
+        if (file)
+            playlist::WritePlaylistBytes(seams_.playlist_path(), *file);
+        else
+            SavePlaylist();
     } catch (...) {
         FileList = before;
         if (kept_before) kept_aside = *kept_before;

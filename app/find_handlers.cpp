@@ -6,6 +6,7 @@
 namespace kelvari::app {
 
 void TForm1::OpenFind() {
+    gatherNames();
     FindEdit->show();
     FindEdit->raise();
     FindEdit->setFocus(Qt::ShortcutFocusReason);
@@ -18,18 +19,40 @@ void TForm1::CloseFind() {
     FileGrid->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm1::gatherNames() {
+    if (finder_ || finder_job_) return;
+    finder_job_ = std::make_unique<backstage::BackgroundJob<playlist::PlaylistFinder>>(
+        [lines = FileList] { return playlist::PlaylistFinder(lines); });
+}
+
+const playlist::PlaylistFinder& TForm1::names() {
+    gatherNames();
+    if (!finder_) {
+        // Work on memory alone, never on storage: it ends soon.
+        finder_job_->waitUntil(std::chrono::steady_clock::now() + std::chrono::hours(1));
+        finder_.emplace(*finder_job_->take());
+        finder_job_.reset();
+    }
+    return *finder_;
+}
+
+void TForm1::listShown() {
+    // The names gathered are those of the list as it was.
+    finder_.reset();
+    finder_job_.reset();
+    if (FindEdit->isVisible()) gatherNames();
+}
+
 void TForm1::findTyped() {
-    if (!finder_) finder_.emplace(FileList);
     // Each change of the text looks from the top, so the first entry that
     // holds it is the one shown.
-    showFound(finder_->find(FindEdit->text(), 0));
+    showFound(names().find(FindEdit->text(), 0));
 }
 
 void TForm1::FindNext(bool forward) {
     if (FindEdit->text().isEmpty()) return OpenFind();
-    if (!finder_) finder_.emplace(FileList);
     const int selected = currentGridRow() - 1;
-    showFound(finder_->find(FindEdit->text(), forward ? selected + 1 : selected - 1, forward));
+    showFound(names().find(FindEdit->text(), forward ? selected + 1 : selected - 1, forward));
 }
 
 void TForm1::showFound(qsizetype index) {

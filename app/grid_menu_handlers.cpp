@@ -3,11 +3,13 @@
 #include "main_window.h"
 
 #include "playlist_export.h"
+#include "playlist_file.h"
 
 #include <QDir>
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvari::app {
 namespace {
@@ -47,16 +49,47 @@ void TForm1::showGridMenu(const QPoint& at) {
 }
 
 void TForm1::SortPlaylist(playlist::SortKey key) {
-    reorderPlaylist(playlist::SortedOrder(FileList, key));
+    startReorder(key);
 }
 
 void TForm1::ReversePlaylist() {
-    reorderPlaylist(playlist::ReversedOrder(FileList.size()));
+    startReorder(std::nullopt);
 }
 
-void TForm1::reorderPlaylist(const std::vector<qsizetype>& order) {
-    settleJoin(); // the numbers below are those of the track heard now
+void TForm1::startReorder(std::optional<playlist::SortKey> key) {
     if (FileList.size() < 2) return;
+    sort_key_ = key;
+    sort_of_ = FileList; // shares the lines, copies none
+    // The playlist file's bytes are made there too: of a list in a new
+    // order, that is most of the work. Entries kept aside are placed by
+    // the window, at its save.
+    sort_job_ = std::make_unique<backstage::BackgroundJob<Reorder>>(
+        [lines = FileList, key, encoding = playlist_encoding, whole = kept_aside.empty()] {
+            Reorder result;
+            result.order =
+                key ? playlist::SortedOrder(lines, *key) : playlist::ReversedOrder(lines.size());
+            if (whole)
+                result.file =
+                    playlist::EncodePlaylist(playlist::Reordered(lines, result.order), encoding);
+            return result;
+        });
+    sort_poll_.start();
+}
+
+void TForm1::sorted() {
+    if (!sort_job_ || !sort_job_->finished()) return;
+    const Reorder result = sort_job_->take().value_or(Reorder());
+    sort_job_.reset();
+    sort_poll_.stop();
+    // An entry came or went meanwhile: the list as it is now is sorted.
+    if (FileList != std::exchange(sort_of_, {})) return startReorder(sort_key_);
+    const bool whole = !result.file.isEmpty() && kept_aside.empty();
+    reorderPlaylist(result.order, whole ? &result.file : nullptr);
+}
+
+void TForm1::reorderPlaylist(const std::vector<qsizetype>& order, const QByteArray* file) {
+    settleJoin(); // the numbers below are those of the track heard now
+    if (FileList.size() < 2 || qsizetype(order.size()) != FileList.size()) return;
     const int selected = currentGridRow() - 1;
     const QString selected_line = FileList.value(selected);
     const std::vector<qsizetype> place = playlist::NewPlaces(order);
@@ -67,16 +100,18 @@ void TForm1::reorderPlaylist(const std::vector<qsizetype>& order) {
     if (Sone_index >= 0 && Sone_index < FileList.size()) Sone_index = int(place[Sone_index]);
     FileList = playlist::Reordered(FileList, order);
     try {
-        commitPlaylist(before);
+        commitPlaylist(before, nullptr, file);
     } catch (...) {
         Sone_index = playing_before;
         throw;
     }
-    const qsizetype now = selected_line.isEmpty() ? -1 : FileList.indexOf(selected_line);
-    if (now >= 0) {
-        selectGridRow(int(now) + 1);
-        FileGrid->scrollTo(FileGrid->currentIndex(), QAbstractItemView::PositionAtCenter);
-    }
+    if (selected_line.isEmpty()) return;
+    // Where the selected entry went; looked for only if the rebuild moved it on.
+    qsizetype now = place[selected];
+    if (FileList.value(now) != selected_line) now = FileList.indexOf(selected_line);
+    if (now < 0) return;
+    selectGridRow(int(now) + 1);
+    FileGrid->scrollTo(FileGrid->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void TForm1::ExportPlaylist() {

@@ -192,8 +192,11 @@ public:
     void ExportPlaylist();
     bool exporting() const { return export_job_ != nullptr; }
     // The list sorted by `key`, or turned round, and saved. The playing
-    // track plays on, and next and previous go on from its new place.
+    // track plays on, and next and previous go on from its new place. A
+    // sort is worked out off the window's thread and put in place when it
+    // is ready (worked out again if the list changed meanwhile).
     void SortPlaylist(playlist::SortKey key);
+    bool sorting() const { return sort_job_ != nullptr; }
     void ReversePlaylist();
     // The find field over the grid: typing selects the first entry whose
     // name holds the text; next and previous go on from the selected one.
@@ -343,8 +346,9 @@ private:
     // back to `before` (what the file still holds) and the view is rebuilt
     // from it, so list, view and file agree again; then the error is thrown on.
     // `kept_before`: what was kept aside before the change, when it changed too.
-    void commitPlaylist(const QStringList& before,
-                        const playlist::KeptAside* kept_before = nullptr);
+    // `file`: the playlist file's bytes, made beforehand from FileList.
+    void commitPlaylist(const QStringList& before, const playlist::KeptAside* kept_before = nullptr,
+                        const QByteArray* file = nullptr);
     // Runs the window's events until `job` has finished, showing its progress
     // (with a cancel button) once it has run for about half a second.
     // Interrupted: the program is ending.
@@ -411,11 +415,24 @@ private:
     QString rowPath(int row) const;
     // The pointer rests on the grid: the row's tags as its tooltip.
     bool gridToolTip(const QHelpEvent& help);
+    // Works out the list's new order off the window's thread: sorted by
+    // `key`, or turned round without one.
+    void startReorder(std::optional<playlist::SortKey> key);
     // FileList in `order` (see playlist_order.h), saved and shown, the
-    // playing and the selected entry followed to their new places.
-    void reorderPlaylist(const std::vector<qsizetype>& order);
+    // playing and the selected entry followed to their new places; `file`,
+    // when given, the playlist file's bytes for it, made beforehand.
+    void reorderPlaylist(const std::vector<qsizetype>& order, const QByteArray* file = nullptr);
     // The text of the find field changed: the first entry that holds it.
     void findTyped();
+    // The names the find looks through: gathered off the window's thread
+    // from the moment the field opens, and waited for (a moment's work on
+    // the list in memory) if a key needs them sooner.
+    void gatherNames();
+    const playlist::PlaylistFinder& names();
+    // The grid shows the list afresh.
+    void listShown();
+    // What the sort job came to.
+    void sorted();
     // Selects and shows the grid's entry `index` (of FileList) found by a find.
     void showFound(qsizetype index);
     // What the export job came to.
@@ -445,9 +462,17 @@ private:
     std::unique_ptr<TagJob> tip_job_; // a grid row's
     QString tip_wanted_;              // the file whose tooltip the pointer waits for
     QHash<QString, QString> tips_;    // each file's tooltip, once read ("" for no tags)
-    // The names the find looks through, made at its first look after the
-    // list last changed.
+    // The names the find looks through, for the list as it was last shown.
     std::optional<playlist::PlaylistFinder> finder_;
+    std::unique_ptr<backstage::BackgroundJob<playlist::PlaylistFinder>> finder_job_;
+    struct Reorder {
+        std::vector<qsizetype> order;
+        QByteArray file; // the playlist file for it; empty when entries were kept aside
+    };
+    std::unique_ptr<backstage::BackgroundJob<Reorder>> sort_job_;
+    std::optional<playlist::SortKey> sort_key_; // none: turned round
+    QStringList sort_of_;                       // the list the sort job sorts
+    QTimer sort_poll_;
     std::unique_ptr<backstage::BackgroundJob<QString>> export_job_; // its error, "" for none
     QString export_path_;
     QTimer export_poll_;

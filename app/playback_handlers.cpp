@@ -318,7 +318,9 @@ void TForm1::wireHandlers() {
     connect(FileGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         runGuarded([&] { showGridMenu(FileGrid->viewport()->mapToGlobal(at)); });
     });
-    connect(FileGrid->model(), &QAbstractItemModel::modelReset, this, [this] { finder_.reset(); });
+    connect(FileGrid->model(), &QAbstractItemModel::modelReset, this, guarded(&TForm1::listShown));
+    sort_poll_.setInterval(25);
+    connect(&sort_poll_, &QTimer::timeout, this, guarded(&TForm1::sorted));
     connect(FindEdit, &QLineEdit::textChanged, this, guarded(&TForm1::findTyped));
     connect(FindEdit, &QLineEdit::returnPressed, this,
             [this] { runGuarded([this] { FindNext(true); }); });

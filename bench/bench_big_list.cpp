@@ -1,11 +1,13 @@
 // The real window with a playlist of 100 000 entries (links to one short
 // WAV): the time from making the window to the list shown, how long each
 // editing command holds the window's thread (remove, move up, move down, a
-// row drag, adding one file), each frame of paging through the grid from top
-// to bottom with the keyboard, and the peak resident memory of the real
-// program over that list.
-// Budgets: start-up with the list shown 1 s; each command 50 ms; every page
-// drawn within 16 ms; peak memory 45 MB + 25 MB for the list.
+// row drag, adding one file, each sort), each frame of paging through the
+// grid from top to bottom with the keyboard, each keystroke of a find, and
+// the peak resident memory of the real program over that list.
+// Budgets: start-up with the list shown 1 s; each editing command 50 ms;
+// every page drawn, and every keystroke of a find answered, within 16 ms;
+// peak memory 45 MB + 25 MB for the list. A sort has no budget: its longest
+// pause is the figure to know.
 //
 //   xvfb-run -a build/bench/bench_big_list [ENTRIES]
 #include "longest_wait.h"
@@ -62,9 +64,14 @@ int main(int argc, char** argv) {
     QStringList lines;
     for (int i = 0; i < entries; ++i) {
         if (i % 50000 == 0) kelvari::bench::write_short_wav(original(i));
-        const std::string path = root + "/music/" + std::to_string(i) + ".wav";
+        // Names as long as a collection's, in no order, with durations.
+        const QString name = QStringLiteral("Artist %1 - 歌曲 %2 (Live).wav")
+                                 .arg((i * 7919) % 997)
+                                 .arg(qint64(i) * 104729 % entries);
+        const std::string path = root + "/music/" + name.toStdString();
         std::filesystem::create_hard_link(original(i), path);
-        lines << QString::number(i) + ".wav|00:00|" + QString::fromStdString(path);
+        lines << name + QStringLiteral("|%1:%2|").arg(i % 7).arg(i % 60, 2, 10, QChar(u'0')) +
+                     QString::fromStdString(path);
     }
     const QString playlist = dir.filePath("User.kiv");
     kelvari::bench::QuietBoxes boxes;
@@ -97,8 +104,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     // The longest the window's loop goes without an answer, from just before
     // each command until the check of the files that follows it has been
-    // answered (an add's own measuring runs the loop meanwhile), ticked every
-    // 2 ms; and the command's own time.
+    // answered (an add's own measuring runs the loop meanwhile) and a sort
+    // worked out off the thread has been put in place, ticked every 2 ms;
+    // and the command's own time.
     const auto command = [&](const char* name, const std::function<void()>& work) {
         std::vector<double> pauses, times;
         for (int run = 0; run < 5; ++run) {
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
             times.push_back(ms_of(work));
             QElapsedTimer settle;
             settle.start();
-            while (form.checkingFiles() || settle.elapsed() < 100)
+            while (form.checkingFiles() || form.sorting() || settle.elapsed() < 100)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             pauses.push_back(double(wait.ms()));
         }
@@ -128,6 +136,42 @@ int main(int argc, char** argv) {
         kelvari::bench::write_short_wav(path);
         form.AddFiles({QString::fromStdString(path)}, false);
     });
+    std::printf("the window's thread held by each sort:\n");
+    command("sort by name", [&] { form.SortPlaylist(kelvari::playlist::SortKey::Name); });
+    command("sort by path", [&] { form.SortPlaylist(kelvari::playlist::SortKey::Path); });
+    command("by duration", [&] { form.SortPlaylist(kelvari::playlist::SortKey::Duration); });
+    command("reverse", [&] { form.ReversePlaylist(); });
+
+    // A find typed key by key, each answer drawn, then gone on from with F3:
+    // the first keystroke after the list changed also gathers the names.
+    form.OpenFind();
+    // A person's first key comes a moment after the field opens.
+    QElapsedTimer opened;
+    opened.start();
+    while (opened.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    std::vector<double> keys;
+    const auto answered = [&](const std::function<void()>& keystroke) {
+        keys.push_back(ms_of([&] {
+            keystroke();
+            form.FileGrid->viewport()->repaint();
+        }));
+    };
+    const auto type = [&](const QString& text) {
+        for (const QChar c : text)
+            answered([&] { QTest::keyClick(form.FindEdit, c.toLatin1()); });
+    };
+    type(QStringLiteral("live) 9"));
+    const double first_key = keys.front();
+    for (int i = 0; i < 10; ++i)
+        answered([&] { QTest::keyClick(form.FindEdit, Qt::Key_F3); });
+    type(QStringLiteral("87x"));
+    for (int i = 0; i < 4; ++i)
+        answered([&] { QTest::keyClick(form.FindEdit, Qt::Key_Backspace); });
+    std::printf("find, %zu keystrokes: median %.2f ms, worst %.2f ms, the first %.2f ms "
+                "(budget 16 ms)\n",
+                keys.size(), median(keys), *std::max_element(keys.begin(), keys.end()), first_key);
+    form.CloseFind();
 
     // Paging through the grid from the top, each page drawn before the next.
     form.FileGrid->setFocus();

@@ -179,4 +179,12 @@ void WritePlaylistFile(const QString& path, const QStringList& lines, TextEncodi
         fail(QStringLiteral("Cannot write file"), path, file.errorString());
 }
 
+void WritePlaylistBytes(const QString& path, QByteArrayView bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot create file"), path, file.errorString());
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
+        fail(QStringLiteral("Cannot write file"), path, file.errorString());
+}
+
 } // namespace kelvari::playlist

@@ -36,5 +36,7 @@ QStringList ReadPlaylistFile(const QString& path, TextEncoding& encoding);
 // Replaces the file whole through a new file and a rename, so a failed write
 // leaves the old file as it was. Throws std::runtime_error with the reason.
 void WritePlaylistFile(const QString& path, const QStringList& lines, TextEncoding encoding);
+// The same for bytes already made by EncodePlaylist.
+void WritePlaylistBytes(const QString& path, QByteArrayView bytes);
 
 } // namespace kelvari::playlist

@@ -157,6 +157,7 @@ TEST_F(GridMenu, SortsKeepThePlayingTrackPlayingAndItsPlaceForNextAndPrevious) {
     };
     for (const auto& sort : sorts) {
         choose(sort.text, sort.sub);
+        ASSERT_TRUE(wait_for([&] { return !form_->sorting(); })) << sort.text;
         EXPECT_EQ(form_->FileList, sort.order) << sort.text;
         EXPECT_EQ(saved(), sort.order) << sort.text;
         EXPECT_EQ(form_->Sone_index, sort.playing) << sort.text;
@@ -170,6 +171,15 @@ TEST_F(GridMenu, SortsKeepThePlayingTrackPlayingAndItsPlaceForNextAndPrevious) {
     form_->KivButton3Click();
     EXPECT_EQ(form_->sone_namepath, name("b/Beta song.wav"));
     EXPECT_TRUE(boxes_.shown.empty());
+
+    // An entry that goes while the sort is worked out: the list as it is
+    // then is sorted, and nothing removed comes back.
+    form_->SortPlaylist(SortKey::Name);
+    form_->selectGridRow(3); // "Gamma Alpha"
+    form_->Button6Click();
+    ASSERT_TRUE(wait_for([&] { return !form_->sorting(); }));
+    EXPECT_EQ(form_->FileList, in_order({2, 1, 0}));
+    EXPECT_EQ(saved(), in_order({2, 1, 0}));
 }
 
 TEST_F(GridMenu, AnEmptyListHasNothingToSortFindOrExport) {

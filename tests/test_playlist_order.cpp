@@ -69,7 +69,8 @@ TEST(PlaylistOrder, AnOrderAndItsNewPlacesAreInverse) {
 TEST(PlaylistFind, FindsByPartOfTheNameFromWhereItIsAndGoesRound) {
     const PlaylistFinder finder({line("/m/Alpha.mp3"), line("/m/beta.MP3"),
                                  line("/alpha/Gamma ALPHA.ogg"), QStringLiteral("junk alpha"),
-                                 line("/m/最后一首.wav")});
+                                 line("/m/最后一首.wav"), line("/m/ÄRGER Σίσυφος.flac"),
+                                 line("/m/a|b \"c\".mp3")});
     const struct {
         const char* text;
         qsizetype from;
@@ -85,6 +86,9 @@ TEST(PlaylistFind, FindsByPartOfTheNameFromWhereItIsAndGoesRound) {
         {"beta", 0, false, 1},  // back round from the bottom
         {"alpha", -1, false, 2},
         {"最后", 0, true, 4},
+        {"ärger σίσυφ", 0, true, 5}, // beyond ASCII too
+        {"a|b \"c", 0, true, 6},     // a name written quoted
+        {"alpha", 4, true, 0},
         {"mp3gamma", 0, true, -1}, // never across two names
         {"junk", 0, true, -1},     // a line that is no entry has no name
         {"", 0, true, -1},
