@@ -3,15 +3,17 @@
 // thread), the duplicate check, saving the playlist file and rebuilding the
 // view. The budget is 1 ms a file, all included.
 //
-// Then a folder of 20 000 files added to a playlist of 20 000 entries, with
-// the window's event loop timed all through it: the longest time the window
-// did not answer (budget 200 ms).
+// Then a folder of 20 000 files added to a playlist of 20 000 entries, and
+// the same files listed by an M3U playlist, with the window's event loop
+// timed all through it: the longest time the window did not answer (budget
+// 200 ms), and how long the add took.
 #include "bench_support.h"
 #include "longest_wait.h"
 #include "main_window.h"
 #include "window_bench_support.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -56,9 +58,15 @@ double add_ms_a_file(const QStringList& files) {
     return per_file_ms[2];
 }
 
-// The longest wait of the window's event loop, in ms, while a folder of
-// `each` files is added to a playlist of `each` entries; -1 on failure.
-double big_add_longest_wait_ms(int each) {
+struct BigAdd {
+    double longest_wait_ms = -1; // -1 on failure
+    double took_ms = 0;
+};
+
+// The longest wait of the window's event loop while a folder of `each`
+// files (or, `as_playlist`, an M3U listing them) is added to a playlist of
+// `each` entries.
+BigAdd big_add(int each, bool as_playlist) {
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString();
     const std::string wav = root + "/one.wav";
@@ -81,11 +89,27 @@ double big_add_longest_wait_ms(int each) {
         {&boxes, BASS_GetVersion, [&] { return playlist; }, &dialog, &manager});
     form.FileList = lines;
     form.LoadFILE();
+    QString added = dir.filePath("new");
+    if (as_playlist) {
+        // As other players write it: a line of what each entry is, then its
+        // path relative to the playlist's folder.
+        added = dir.filePath("new.m3u8");
+        QFile m3u(added);
+        if (!m3u.open(QIODevice::WriteOnly)) return {};
+        m3u.write("#EXTM3U\n");
+        for (int i = 0; i < each; ++i)
+            m3u.write("#EXTINF:0,Track " + QByteArray::number(i) + "\nnew/" +
+                      QByteArray::number(i) + ".wav\n");
+    }
     kelvari::test::LongestWait wait;
-    const auto result = form.AddFiles({dir.filePath("new")}, true);
-    const qint64 longest = wait.ms();
-    if (result.added != each) return -1;
-    return double(longest);
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto result = form.AddFiles({added}, true);
+    BigAdd measured;
+    measured.took_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (result.added != each) return measured;
+    measured.longest_wait_ms = double(wait.ms());
+    return measured;
 }
 
 int main(int argc, char** argv) {
@@ -108,15 +132,20 @@ int main(int argc, char** argv) {
         std::printf("adding %lld %s files: %.3f ms a file (median of 5)\n",
                     static_cast<long long>(files.size()), kind.name, ms);
     }
-    std::vector<double> waits;
-    for (int run = 0; run < 3; ++run) {
-        const double ms = big_add_longest_wait_ms(20000);
-        if (ms < 0) return 1;
-        waits.push_back(ms);
+    for (const bool as_playlist : {false, true}) {
+        std::vector<double> waits, took;
+        for (int run = 0; run < 3; ++run) {
+            const BigAdd add = big_add(20000, as_playlist);
+            if (add.longest_wait_ms < 0) return 1;
+            waits.push_back(add.longest_wait_ms);
+            took.push_back(add.took_ms);
+        }
+        std::sort(waits.begin(), waits.end());
+        std::sort(took.begin(), took.end());
+        std::printf("adding %s to 20000 entries: the window waited at most %.0f ms (median of 3; "
+                    "runs %.0f, %.0f, %.0f), the add took %.0f ms\n",
+                    as_playlist ? "an M3U of 20000 files" : "a folder of 20000 files", waits[1],
+                    waits[0], waits[1], waits[2], took[1]);
     }
-    std::sort(waits.begin(), waits.end());
-    std::printf("adding a folder of 20000 files to 20000 entries: the window waited at most "
-                "%.0f ms (median of 3; runs %.0f, %.0f, %.0f)\n",
-                waits[1], waits[0], waits[1], waits[2]);
     return 0;
 }
