@@ -96,6 +96,7 @@ void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     keepPlace();
+    keepSession();
     Timer1.stop();
     Timer2.stop();
     BASS_Free(); // ends every stream: the sound stops at once

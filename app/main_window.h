@@ -243,8 +243,14 @@ public:
     void setOutputDevice(const QString& name);
     const QString& outputDevice() const { return output_device_; }
     void setReplayGain(DWORD mode);
+    // Whether the player starts where it was when it last ended, and whether
+    // a start comes up paused there (the picture faded, Space plays); kept.
+    bool resume() const { return resume_; }
+    void setResume(bool on);
+    bool startPaused() const { return start_paused_; }
+    void setStartPaused(bool on);
     // The picture's right-click menu (the volume, the ReplayGain mode, full
-    // screen), at `at` on screen.
+    // screen, the two choices above), at `at` on screen.
     void showPictureMenu(const QPoint& at);
     // The picture alone on the whole screen the window is on, and back: the
     // frames are shown there in place of the panel, the fade too.
@@ -356,7 +362,19 @@ private:
     Measuring waitForMeasuring(MeasureJob& job);
     // Opens FileList item k and plays it; Unusable when its file is missing or
     // cannot be decoded (the playing track then goes on).
-    OpenResult OpenEntry(int k, bool select_row, bool show_pause);
+    // From `from_seconds` into it; with `play` false, it is opened and waits
+    // there for play.
+    OpenResult OpenEntry(int k, bool select_row, bool show_pause, double from_seconds = 0,
+                         bool play = true);
+    // The start-up's own first track: the entry that was playing when the
+    // player last ended, from where it was heard, when the player is to
+    // remember that and the entry is still in the list; row 1 otherwise.
+    // Paused there when a start is to come up paused.
+    void startSession();
+    // At the end: the entry playing and the position heard, for the next start.
+    void keepSession();
+    // The bar and the time label for the position heard now; the seconds left.
+    double showTime();
     // Makes `opened`, the stream of FileList item k (`entry`), the playing
     // track in place of the one before.
     void startStream(int k, const playlist::Entry& entry, HSTREAM opened, bool select_row,
@@ -485,7 +503,9 @@ private:
     SettingsFile settings_{seams_.playlist_path()};
     int volume_ = 100;
     DWORD replay_gain_ = KELVARI_REPLAYGAIN_OFF;
-    QString output_device_;          // a node name, "" for the default
+    QString output_device_; // a node name, "" for the default
+    bool resume_ = false;
+    bool start_paused_ = false;
     int wheel_rest_ = 0;             // wheel turns not yet a whole notch
     std::optional<QPoint> shown_at_; // the window's place once shown, and after each move
     QTimer place_timer_;             // writes the window's place once it stands still

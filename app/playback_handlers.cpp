@@ -22,7 +22,8 @@
 
 namespace kelvari::app {
 
-TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
+TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause, double from_seconds,
+                                     bool play) {
     playlist::Entry entry;
     if (k < 0 || k >= FileList.size() || !playlist::ParseEntry(FileList[k], entry))
         return OpenResult::NotAnEntry;
@@ -36,7 +37,10 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause) {
     dropPreparation();
     BASS_StreamFree(song);
     startStream(k, entry, opened, select_row, show_pause);
-    BASS_ChannelPlay(song, 0);
+    // Set before it plays: not a moment of its start is heard.
+    if (from_seconds > 0)
+        BASS_ChannelSetPosition(song, BASS_ChannelSeconds2Bytes(song, from_seconds), BASS_POS_BYTE);
+    if (play) BASS_ChannelPlay(song, 0);
     return OpenResult::Opened;
 }
 
@@ -230,6 +234,11 @@ void TForm1::continueAdvance() {
 
 void TForm1::Timer1Timer() {
     if (BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
+    prepareNextTrack(showTime());
+    drawFrame();
+}
+
+double TForm1::showTime() {
     const double pos =
         BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE));
     const double len = BASS_ChannelBytes2Seconds(song, BASS_ChannelGetLength(song, BASS_POS_BYTE));
@@ -246,8 +255,7 @@ void TForm1::Timer1Timer() {
         Label1->setText(playlist::DurationToStr(whole_seconds) + QStringLiteral(" / ") + time_text);
         Label1->resize(std::max(66, Label1->sizeHint().width()), 13);
     }
-    prepareNextTrack(len - pos);
-    drawFrame();
+    return len - pos;
 }
 
 void TForm1::seekTo(int x) {

@@ -36,7 +36,7 @@ void TForm1::FormActivate() {
         OpenFiles(handed_over);
         if (song != 0) return;
     }
-    FileGridDblClick();
+    startSession();
 }
 
 void TForm1::LoadFILE() {

@@ -33,6 +33,8 @@ void TForm1::applySettings() {
     CheckBox3->setChecked(settings.repeat_all);
     CheckBox1->setChecked(settings.repeat_one);
     CheckBox2->setChecked(settings.shuffle);
+    resume_ = settings.resume;
+    start_paused_ = settings.start_paused;
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();

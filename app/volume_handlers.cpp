@@ -1,5 +1,6 @@
 // The volume and the ReplayGain mode: the mouse wheel over the picture or
-// the transport buttons, the keys, the picture's right-click menu.
+// the transport buttons, the keys, the picture's right-click menu (which
+// holds the output device, full screen and how the player starts too).
 #include "main_window.h"
 
 #include "volume.h"
@@ -142,6 +143,17 @@ void TForm1::showPictureMenu(const QPoint& at) {
     full->setShortcut(QKeySequence(Qt::Key_F11));
     connect(full, &QAction::triggered, this,
             [this] { runGuarded([this] { toggleFullScreen(); }); });
+
+    menu->addSeparator();
+    const auto choice = [&](const char* text, bool on, void (TForm1::*set)(bool)) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setCheckable(true);
+        action->setChecked(on);
+        connect(action, &QAction::toggled, this,
+                [this, set](bool now) { runGuarded([&] { (this->*set)(now); }); });
+    };
+    choice("记住上次播放的位置", resume_, &TForm1::setResume);
+    choice("启动时暂停", start_paused_, &TForm1::setStartPaused);
     menu->popup(at);
 }
 

@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include "lossless_text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -26,6 +28,12 @@ const std::array<QString, kScenes> kSceneNames = {
     QStringLiteral("space"), QStringLiteral("rhythm"), QStringLiteral("random")};
 const QString kReplayGain = QStringLiteral("Playback/ReplayGain");
 const QString kOutputDevice = QStringLiteral("Output/Device");
+const QString kResume = QStringLiteral("Session/Resume");
+const QString kStartPaused = QStringLiteral("Session/StartPaused");
+// The entry as a file URI: a path's bytes, whatever they are, kept exactly
+// in a text a person can read.
+const QString kEntry = QStringLiteral("Session/Entry");
+const QString kSeconds = QStringLiteral("Session/Position");
 // The ReplayGain modes by name, in the order of their numbers.
 const std::array<QString, 3> kReplayGainNames = {QStringLiteral("off"), QStringLiteral("track"),
                                                  QStringLiteral("album")};
@@ -43,6 +51,10 @@ bool flag(const QSettings& settings, const QString& key, bool fallback) {
     if (text == QLatin1String("true")) return true;
     if (text == QLatin1String("false")) return false;
     return fallback;
+}
+
+QString flag_text(bool on) {
+    return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 std::optional<int> whole_number(const QSettings& settings, const QString& key) {
@@ -77,6 +89,16 @@ PlayerSettings SettingsFile::load() const {
     constexpr int kFar = 1 << 20;
     if (left && top && std::abs(*left) < kFar && std::abs(*top) < kFar)
         s.position = QPoint(*left, *top);
+    s.resume = flag(settings, kResume, s.resume);
+    s.start_paused = flag(settings, kStartPaused, s.start_paused);
+    const QString entry = playlist::FilePathFromUri(settings.value(kEntry).toString().trimmed());
+    bool ok = false;
+    const double seconds = settings.value(kSeconds).toString().trimmed().toDouble(&ok);
+    if (!entry.isEmpty()) {
+        s.session_entry = entry;
+        // A position that makes no sense: the entry from its start.
+        if (ok && seconds > 0 && seconds < 1e9) s.session_seconds = seconds;
+    }
     return s;
 }
 
@@ -105,14 +127,27 @@ void SettingsFile::saveScene(int scene) const {
 }
 
 void SettingsFile::savePlayModes(bool repeat_all, bool repeat_one, bool shuffle) const {
-    const auto text = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    write(path_, {{kRepeatAll, text(repeat_all)},
-                  {kRepeatOne, text(repeat_one)},
-                  {kShuffle, text(shuffle)}});
+    write(path_, {{kRepeatAll, flag_text(repeat_all)},
+                  {kRepeatOne, flag_text(repeat_one)},
+                  {kShuffle, flag_text(shuffle)}});
 }
 
 void SettingsFile::saveOutputDevice(const QString& name) const {
     write(path_, {{kOutputDevice, name}});
+}
+
+void SettingsFile::saveResume(bool on) const {
+    write(path_, {{kResume, flag_text(on)}});
+}
+
+void SettingsFile::saveStartPaused(bool on) const {
+    write(path_, {{kStartPaused, flag_text(on)}});
+}
+
+void SettingsFile::saveSession(const QString& entry, double seconds) const {
+    write(path_,
+          {{kEntry, entry.isEmpty() ? QString() : QString::fromLatin1(playlist::FileUri(entry))},
+           {kSeconds, QString::number(std::max(seconds, 0.0), 'f', 3)}});
 }
 
 void SettingsFile::savePosition(QPoint top_left) const {

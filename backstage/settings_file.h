@@ -32,6 +32,14 @@ struct PlayerSettings {
     // The window's top left corner (its frame's) on the desktop; none: where
     // the desktop puts a new window.
     std::optional<QPoint> position;
+    // Whether the player remembers where it was when it ends and starts
+    // there, and whether a start comes up paused.
+    bool resume = false;
+    bool start_paused = false;
+    // Where it was: the path of the entry that was playing ("" for none)
+    // and the position heard in it.
+    QString session_entry;
+    double session_seconds = 0;
 };
 
 // Whether a window of `size` at `top_left` can be taken hold of on one of
@@ -54,6 +62,10 @@ public:
     void savePlayModes(bool repeat_all, bool repeat_one, bool shuffle) const;
     void savePosition(QPoint top_left) const;
     void saveOutputDevice(const QString& name) const;
+    void saveResume(bool on) const;
+    void saveStartPaused(bool on) const;
+    // `entry` "" for none.
+    void saveSession(const QString& entry, double seconds) const;
 
 private:
     QString path_;

@@ -1,6 +1,7 @@
 // The settings the player comes back with: a table of settings files against
 // the controls of the real window after start-up, each change written at
 // once and found again by the next start, and where a window may be put back.
+#include "lossless_text.h"
 #include "main_window.h"
 #include "settings_file.h"
 #include "test_support.h"
@@ -40,6 +41,44 @@ TEST(Settings, WhereAWindowMayBePutBack) {
     for (const auto& c : cases)
         EXPECT_EQ(ReachableOnScreens(c.at, window, two), c.reachable) << c.what;
     EXPECT_FALSE(ReachableOnScreens({0, 0}, window, {})) << "no screen at all";
+}
+
+// Where the player was: kept byte for byte, and read back only when it makes sense.
+TEST(Settings, TheSessionKeepsTheEntrysBytesAndAPositionThatMakesSense) {
+    kelvari::test::TempDir dir;
+    const kelvari::backstage::SettingsFile file(QString::fromStdString(dir.file("User.kiv")));
+    // A name that is not UTF-8 (its bytes kept as the playlist keeps them),
+    // and one in Chinese with a space and a percent sign.
+    const QString latin1 = kelvari::playlist::DecodeFileName("/music/caf\xe9 20%.mp3");
+    for (const QString& entry : {latin1, QStringLiteral("/音乐/第一首 歌.flac")}) {
+        file.saveResume(true);
+        file.saveSession(entry, 83.25);
+        const PlayerSettings kept = file.load();
+        EXPECT_TRUE(kept.resume);
+        EXPECT_EQ(kept.session_entry, entry);
+        EXPECT_DOUBLE_EQ(kept.session_seconds, 83.25);
+    }
+    const struct {
+        const char* text;
+        const char* entry;
+        double seconds;
+    } cases[] = {
+        {"[Session]\nEntry=file:///a/b.mp3\nPosition=12.5\n", "/a/b.mp3", 12.5},
+        {"[Session]\nEntry=file:///a/b.mp3\nPosition=-3\n", "/a/b.mp3", 0},
+        {"[Session]\nEntry=file:///a/b.mp3\nPosition=soon\n", "/a/b.mp3", 0},
+        {"[Session]\nEntry=file:///a/b.mp3\nPosition=1e300\n", "/a/b.mp3", 0},
+        {"[Session]\nEntry=http://example.org/b.mp3\nPosition=5\n", "", 0},
+        {"[Session]\nEntry=b.mp3\nPosition=5\n", "", 0},
+        {"[Session]\nEntry=\nPosition=5\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir.file("Settings.ini"), std::ios::binary) << c.text;
+        const PlayerSettings kept = file.load();
+        EXPECT_EQ(kept.session_entry, QString::fromUtf8(c.entry)) << c.text;
+        EXPECT_EQ(kept.session_seconds, c.seconds) << c.text;
+        EXPECT_FALSE(kept.resume) << c.text;
+        EXPECT_FALSE(kept.start_paused) << c.text;
+    }
 }
 
 class RememberedSettings : public kelvari::test::WindowTest {
