@@ -4,6 +4,7 @@
 #include "desktop_identity.h"
 #include "display_check.h"
 #include "end_of_program.h"
+#include "end_signals.h"
 #include "kelvari_application.h"
 #include "main_window.h"
 #include "message_boxes.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
         std::optional<MprisService> mpris;
         if (bus.isConnected()) mpris.emplace(player, bus);
         AttachWindow(instance, Form1);
+        // Ended by the desktop (a logout, a shutdown): as a quit from the window.
+        EndSignals end_signals([] { QCoreApplication::quit(); });
         Form1.OpenFiles(files); // waits until the playlist has been read
         Form1.show();
         status = app.exec();

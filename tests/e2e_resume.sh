@@ -6,7 +6,8 @@
 # own (MPRIS); recorded first, judged after:
 #  1. a track played from 6 s and the player quit: the position kept is
 #     where the last sound it made stood;
-#  2. the next start plays on, its first sound from that position;
+#  2. the next start plays on, its first sound from that position, and a
+#     player ended by the desktop (SIGTERM, as at a logout) keeps its place;
 #  3. with the start paused: silence until Play, then sound from there;
 #  4. the remembered file gone: the start plays row 1, as without the choice.
 #   e2e_resume.sh KELVARI_BINARY
@@ -46,8 +47,12 @@ start() { # NAME: a start of the player, its sound written to NAME.raw
   player=$!
   pids+=("$player")
 }
-quit() {
-  mpris org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit not taken"
+quit() { # [SIGNAL]: sent instead of MPRIS Quit
+  if [ -n "${1:-}" ]; then
+    kill "-$1" "$player"
+  else
+    mpris org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit not taken"
+  fi
   for _ in $(seq 100); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$player" 2>/dev/null || fail "the player did not end"
 }
@@ -88,11 +93,14 @@ near "$kept" 8 1.5 || fail "the sweep did not play from 6 s"
 start second
 wait_for status_is Playing || fail "the second start does not play"
 sleep 1
-quit
+before_end="$kept"
+quit TERM
 first=$(sweep_at "$(sound_from "$work/second.raw" | pitch)")
-echo "2. the next start's first sound stood at $first s"
-near "$first" "$kept" 0.3 || fail "the next start did not play on from $kept s"
 kept=$(kept_position)
+last=$(sweep_at "$(sound_from "$work/second.raw" reverse | pitch)")
+echo "2. the next start's first sound stood at $first s; ended by SIGTERM at $last s, kept $kept s"
+near "$first" "$before_end" 0.3 || fail "the next start did not play on from $before_end s"
+near "$kept" "$last" 0.3 || fail "the position kept at SIGTERM is not where the sound stopped"
 
 # 3. Paused at the start: nothing sounds until Play.
 awk '{ print } /^\[Session\]/ { print "StartPaused=true" }' "$work/player/Settings.ini" \
