@@ -77,7 +77,9 @@ void TForm1::startReorder(std::optional<playlist::SortKey> key) {
 }
 
 void TForm1::sorted() {
-    if (!sort_job_ || !sort_job_->finished()) return;
+    // An add that is measuring its files holds the list it will add to: the
+    // sort waits for it, and is then worked out again for what it added.
+    if (!sort_job_ || !sort_job_->finished() || adding_) return;
     const Reorder result = sort_job_->take().value_or(Reorder());
     sort_job_.reset();
     sort_poll_.stop();
@@ -129,7 +131,7 @@ void TForm1::ExportPlaylist() {
 }
 
 void TForm1::exportWritten() {
-    if (!export_job_ || !export_job_->finished()) return;
+    if (!export_job_ || !export_job_->finished() || adding_) return;
     const QString error = export_job_->take().value_or(QString());
     export_job_.reset();
     export_poll_.stop();
