@@ -480,6 +480,7 @@ private:
     std::unique_ptr<TagJob> tip_job_; // a grid row's
     QString tip_wanted_;              // the file whose tooltip the pointer waits for
     QHash<QString, QString> tips_;    // each file's tooltip, once read ("" for no tags)
+    QTimer tag_poll_;                 // looks for the jobs' answers
     // The names the find looks through, for the list as it was last shown.
     std::optional<playlist::PlaylistFinder> finder_;
     std::unique_ptr<backstage::BackgroundJob<playlist::PlaylistFinder>> finder_job_;
@@ -494,7 +495,6 @@ private:
     std::unique_ptr<backstage::BackgroundJob<QString>> export_job_; // its error, "" for none
     QString export_path_;
     QTimer export_poll_;
-    QTimer tag_poll_; // looks for the jobs' answers
     // What the time label was last built from (it changes once a second).
     std::int64_t label_seconds_ = -1;
     QString label_duration_;

@@ -45,7 +45,8 @@ void TForm1::startSession() {
 }
 
 void TForm1::keepSession() {
-    if (!resume_) return;
+    // Ended before its start had played anything: what was kept stays.
+    if (!resume_ || !playlist_loaded_) return;
     settleJoin(); // a track that has taken over is the one heard
     const bool current = song != 0 && !BASS_ChannelHasEnded(song);
     settings_.saveSession(
