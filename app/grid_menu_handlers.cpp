@@ -9,12 +9,24 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace kelvari::app {
 namespace {
 
 const QString kExportFilter = QStringLiteral("M3U8 播放列表(*.m3u8)");
+
+// What `job` came to, once it has: the job is done with and its poll stops.
+template <typename Result>
+std::optional<Result> Finished(std::unique_ptr<backstage::BackgroundJob<Result>>& job,
+                               QTimer& poll) {
+    if (!job || !job->finished()) return std::nullopt;
+    std::optional<Result> result = job->take();
+    job.reset();
+    poll.stop();
+    return result;
+}
 
 } // namespace
 
@@ -79,14 +91,13 @@ void TForm1::startReorder(std::optional<playlist::SortKey> key) {
 void TForm1::sorted() {
     // An add that is measuring its files holds the list it will add to: the
     // sort waits for it, and is then worked out again for what it added.
-    if (!sort_job_ || !sort_job_->finished() || adding_) return;
-    const Reorder result = sort_job_->take().value_or(Reorder());
-    sort_job_.reset();
-    sort_poll_.stop();
+    if (adding_) return;
+    const std::optional<Reorder> result = Finished(sort_job_, sort_poll_);
+    if (!result) return;
     // An entry came or went meanwhile: the list as it is now is sorted.
     if (FileList != std::exchange(sort_of_, {})) return startReorder(sort_key_);
-    const bool whole = !result.file.isEmpty() && kept_aside.empty();
-    reorderPlaylist(result.order, whole ? &result.file : nullptr);
+    const bool whole = !result->file.isEmpty() && kept_aside.empty();
+    reorderPlaylist(result->order, whole ? &result->file : nullptr);
 }
 
 void TForm1::reorderPlaylist(const std::vector<qsizetype>& order, const QByteArray* file) {
@@ -131,15 +142,14 @@ void TForm1::ExportPlaylist() {
 }
 
 void TForm1::exportWritten() {
-    if (!export_job_ || !export_job_->finished() || adding_) return;
-    const QString error = export_job_->take().value_or(QString());
-    export_job_.reset();
-    export_poll_.stop();
-    if (error.isEmpty())
+    if (adding_) return;
+    const std::optional<QString> error = Finished(export_job_, export_poll_);
+    if (!error) return;
+    if (error->isEmpty())
         picture()->showNote(QStringLiteral("播放列表已导出"), 1500);
     else
         seams_.boxes->plain(QStringLiteral("无法导出播放列表：") + export_path_ +
-                            QStringLiteral("\n") + error);
+                            QStringLiteral("\n") + *error);
 }
 
 } // namespace kelvari::app

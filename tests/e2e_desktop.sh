@@ -15,14 +15,7 @@
 #   e2e_desktop.sh KELVARI_BINARY BUILD_DIR FIXTURE_DIR HOLD_LEASE
 set -euo pipefail
 program="$1" build="$2" fixtures="$3" hold_lease="$4"
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# Polls a command for up to 20 s.
-wait_for() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; return 1; }
+source "$(dirname "$0")/e2e_support.sh"
 
 quiet_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE
            XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy)

@@ -13,12 +13,7 @@
 #   e2e_resume.sh KELVARI_BINARY
 set -euo pipefail
 program="$1"
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-wait_for() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; return 1; }
+source "$(dirname "$0")/e2e_support.sh"
 
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
 pids+=("$(cat "$work/bus.pid")")

@@ -30,17 +30,8 @@ protected:
         lines_ = {entry(fixture("tone10.wav"), "00:10"), entry(fixture("tone.wav"), "00:03"),
                   entry(fixture("tone.ogg"), "00:03")};
         make_window(lines_, &dialog_);
-        form_->show();
-        form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        ASSERT_TRUE(wait_for([&] { return form_->song != 0; }));
+        ASSERT_NO_FATAL_FAILURE(show_playing());
     }
-    // A key pressed where the focus is.
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : form_.get(), k, modifiers);
-    }
-    bool playing() const { return BASS_ChannelIsActive(form_->song) == BASS_ACTIVE_PLAYING; }
     double seconds() const {
         return BASS_ChannelBytes2Seconds(form_->song, BASS_ChannelGetPosition(form_->song, 0));
     }

@@ -52,16 +52,8 @@ protected:
             lines_ << kelvari::test::entry(dir_.file(f.path), f.duration);
         }
         make_window(lines_, &dialog_);
-        form_->show();
-        form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        ASSERT_TRUE(wait_for([&] { return form_->song != 0; }));
+        ASSERT_NO_FATAL_FAILURE(show_playing());
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : form_.get(), k, modifiers);
-    }
-    bool playing() const { return BASS_ChannelIsActive(form_->song) == BASS_ACTIVE_PLAYING; }
     QString name(const std::string& file) const { return q(dir_.file("music/" + file)); }
     // The lines of `files` (under music/), in that order.
     QStringList in_order(std::initializer_list<int> indices) const {
@@ -102,7 +94,7 @@ protected:
 };
 
 TEST_F(GridMenu, FindSelectsTheFirstMatchAndTheKeysGoOnFromIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     form_->FileGrid->setFocus();
     key(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(form_->FindEdit->isVisible());

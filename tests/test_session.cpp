@@ -36,7 +36,6 @@ protected:
         form_->show();
         ASSERT_TRUE(wait_for([&] { return form_->song != 0; }));
     }
-    bool playing() const { return BASS_ChannelIsActive(form_->song) == BASS_ACTIVE_PLAYING; }
     double heard() const {
         return BASS_ChannelBytes2Seconds(form_->song,
                                          BASS_ChannelGetPosition(form_->song, BASS_POS_BYTE));

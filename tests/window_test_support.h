@@ -10,8 +10,10 @@
 #include "qt_printers.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QString>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,6 +97,20 @@ protected:
         playlist::WritePlaylistFile(playlist_, lines, playlist::TextEncoding::Utf8);
         open_window(dialog, file_manager);
     }
+    // Shows the window, active so that keys reach it, and waits for its first
+    // track to play.
+    void show_playing() {
+        form_->show();
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_TRUE(wait_for([&] { return form_->song != 0; }));
+    }
+    // A key pressed where the focus is.
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : form_.get(), k, modifiers);
+    }
+    bool playing() const { return BASS_ChannelIsActive(form_->song) == BASS_ACTIVE_PLAYING; }
     // The playlist file's lines as they stand now.
     QStringList saved() const {
         playlist::TextEncoding encoding;
