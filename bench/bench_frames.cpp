@@ -12,6 +12,7 @@
 #include "fft_analyzer.h"
 #include "frame_effects.h"
 #include "fxmove.h"
+#include "pixel_rows.h"
 #include "resources.h"
 #include "visualisation.h"
 
@@ -100,7 +101,16 @@ void light_up(kelvari::visual::FrameBuffer& bmp) {
         }
 }
 
+// Arg path: 0 the fastest this processor has, 1 the portable forms.
+struct OnPath {
+    explicit OnPath(const benchmark::State& state) {
+        kelvari::pixels::UsePortableOnly(state.range(0) == 1);
+    }
+    ~OnPath() { kelvari::pixels::UsePortableOnly(false); }
+};
+
 void BM_BlurLit(benchmark::State& state) {
+    const OnPath on(state);
     kelvari::visual::FrameBuffer bmp;
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,7 +120,13 @@ void BM_BlurLit(benchmark::State& state) {
         kelvari::visual::blur(bmp, 3);
     }
 }
-BENCHMARK(BM_BlurLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BlurLit)
+    ->ArgName("path")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // The same as the program meets it: 33 ms after the last frame, with the
 // picture pushed out of the caches by everything else that ran meanwhile.
@@ -131,6 +147,7 @@ BENCHMARK(BM_BlurLitCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 
 // The spread on a picture lit all over, where it can pass no row over.
 void BM_FxmoveLit(benchmark::State& state) {
+    const OnPath on(state);
     kelvari::visual::FrameBuffer bmp;
     kelvari::visual::Sparkles sparkles(1);
     for (auto _ : state) {
@@ -140,23 +157,32 @@ void BM_FxmoveLit(benchmark::State& state) {
         kelvari::visual::fxmove(bmp, 200, 100, 50, sparkles);
     }
 }
-BENCHMARK(BM_FxmoveLit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FxmoveLit)
+    ->ArgName("path")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 // One whole frame of a picture, as the frame timer draws it: the colour
 // cycle's step, then the scene.
 void BM_Frame(benchmark::State& state) {
+    kelvari::pixels::UsePortableOnly(state.range(2) == 1);
     const int scene = int(state.range(0));
     DecodedTrack& song = track(int(state.range(1)));
     for (auto _ : state) {
         vis().colours.step(vis().tables);
         kelvari::visual::DrawScene(vis(), scene, song);
     }
+    kelvari::pixels::UsePortableOnly(false);
 }
 BENCHMARK(BM_Frame)
     // scene: 0 sea, 1 ring, 2 universe, 3 colour rhythm, 4 music space;
-    // noise: 0 the chirp, 1 loud pink noise
-    ->ArgNames({"scene", "noise"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    // noise: 0 the chirp, 1 loud pink noise; path: 0 the fastest this
+    // processor has, 1 the portable forms of the row effects
+    ->ArgNames({"scene", "noise", "path"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();

@@ -1,7 +1,5 @@
 #include "frame_buffer.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -12,11 +10,11 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 } // namespace
 
 std::size_t FrameBuffer::PixelCount(int width, int height) {
-    return std::size_t(width + 2) * std::size_t(height + 2) + 2 * kGuard;
+    return pixels::PixelCount(width, height);
 }
 
 std::size_t FrameBuffer::FirstPixel(int width) {
-    return kGuard + std::size_t(width + 2) + 1;
+    return pixels::FirstPixel(width);
 }
 
 FrameBuffer::FrameBuffer(int width, int height, Store store)
@@ -33,27 +31,7 @@ FrameBuffer::FrameBuffer(int width, int height, Store store)
 }
 
 bool FrameBuffer::rowIsBlack(int row) const {
-    // A lit row usually shows its colour within its first pixels, so the
-    // scan stops at the first block of sixteen that has any: only black rows
-    // are read to their end.
-    const std::uint32_t* p = ScanLine(row);
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-    const auto lit = [&](__m128i any) {
-        return _mm_movemask_epi8(
-                   _mm_cmpeq_epi32(_mm_and_si128(any, colour), _mm_setzero_si128())) != 0xFFFF;
-    };
-    const auto load = [p](int x) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-    };
-    int x = 0;
-    for (; x + 16 <= width_; x += 16)
-        if (lit(_mm_or_si128(_mm_or_si128(load(x), load(x + 4)),
-                             _mm_or_si128(load(x + 8), load(x + 12)))))
-            return false;
-    std::uint32_t rest = 0;
-    for (; x < width_; ++x)
-        rest |= p[x];
-    return (rest & 0x00FFFFFFu) == 0;
+    return pixels::RowIsBlack(ScanLine(row), width_);
 }
 
 QImage& FrameBuffer::image(int first, int last) {

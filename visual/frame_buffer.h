@@ -9,6 +9,8 @@
 // only, so it can never reach the border.
 #pragma once
 
+#include "pixel_rows.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -58,6 +60,9 @@ public:
     // For drawing of one's own: pixel (0, 0), rows stride() apart. The rows
     // drawn on are handed over with drawn() before the picture is used.
     std::uint32_t* Origin() { return pixels_ + index(0, 0); }
+    // All rows, for an effect over the whole picture that hands over which
+    // rows it left black (setBlackRows).
+    pixels::Rows rows() { return {Origin(), stride(), width_, height_}; }
     void drawn(int first, int last);
     const QImage& image() const { return image_; }
 
@@ -73,13 +78,9 @@ public:
     bool rowIsBlack(int row) const;
 
 private:
-    // Beyond the border at either end, pixels that only the fade's staircase
-    // reads past the first and last rows and then ignores. Its sixteen-row
-    // band reads the row below it up to 17 pixels past the row's end when the
-    // width leaves 2 over a multiple of four, so 16 would not do.
-    static constexpr std::size_t kGuard = 32;
+    // The layout of pixels::Rows: a guard, the border, the rows.
     std::size_t index(int x, int row) const {
-        return kGuard + std::size_t(row + 1) * std::size_t(stride()) + std::size_t(x + 1);
+        return FirstPixel(width_) + std::size_t(row) * std::size_t(stride()) + std::size_t(x);
     }
 
     int width_;

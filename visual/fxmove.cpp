@@ -1,29 +1,10 @@
 #include "fxmove.h"
 
-#include <emmintrin.h>
+#include "pixel_rows.h"
 
 #include <vector>
 
 namespace kelvari::visual {
-namespace {
-
-constexpr std::uint32_t kColour = 0x00FFFFFFu;
-
-// Pixels [from, to) of `dst` take the blue, green and red bytes of `src`.
-void copy_colour(std::uint32_t* dst, const std::uint32_t* src, int from, int to) {
-    const __m128i colour = _mm_set1_epi32(int(kColour));
-    int x = from;
-    for (; x + 4 <= to; x += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
-                         _mm_or_si128(_mm_andnot_si128(colour, d), _mm_and_si128(colour, s)));
-    }
-    for (; x < to; ++x)
-        dst[x] = (dst[x] & ~kColour) | (src[x] & kColour);
-}
-
-} // namespace
 
 void fxmove(FrameBuffer& bmp, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb,
             Sparkles& sparkles) {
@@ -34,7 +15,7 @@ void fxmove(FrameBuffer& bmp, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb,
     std::vector<char> black = bmp.blackRows();
     for (int k = h_total - 1; k >= h_total - h; --k) {
         if (!(black[std::size_t(k)] && black[std::size_t(k - 1)]))
-            copy_colour(bmp.ScanLine(k), bmp.ScanLine(k - 1), 0, w);
+            pixels::CopyColour(bmp.ScanLine(k), bmp.ScanLine(k - 1), 0, w);
         black[std::size_t(k)] = black[std::size_t(k - 1)];
     }
 
@@ -58,13 +39,13 @@ void fxmove(FrameBuffer& bmp, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb,
         int x = 0;
         while (next < row_start + w) {
             const int at = int(next - row_start);
-            copy_colour(row, below, x, at);
-            if (Red(row[at]) != 0) row[at] = (row[at] & ~kColour) | sparkle;
+            pixels::CopyColour(row, below, x, at);
+            if (Red(row[at]) != 0) row[at] = (row[at] & ~pixels::kColour) | sparkle;
             kept = true;
             x = at + 1;
             next += 1 + sparkles.gap();
         }
-        copy_colour(row, below, x, w);
+        pixels::CopyColour(row, below, x, w);
         black[std::size_t(k)] = black[std::size_t(k + 1)] && (!kept || was_black);
     }
     bmp.setBlackRows(black);

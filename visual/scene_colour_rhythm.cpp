@@ -3,6 +3,7 @@
 #include "audio_data.h"
 #include "caps.h"
 #include "frame_effects.h"
+#include "pixel_rows.h"
 #include "random_source.h"
 #include "visualisation.h"
 
@@ -10,44 +11,11 @@
 #include <cmath>
 #include <utility>
 
-#include <emmintrin.h>
-
 namespace kelvari::visual {
-namespace {
-
-constexpr std::uint32_t kColour = 0x00FFFFFFu;
-
-// Copies the blue, green and red bytes of `w` pixels.
-void copy_colour(std::uint32_t* to, const std::uint32_t* from, int w) {
-    for (int x = 0; x < w; ++x)
-        to[x] = (to[x] & ~kColour) | (from[x] & kColour);
-}
-
-} // namespace
 
 void LightRow(std::uint32_t* to, const std::uint32_t* from, int w, int k) {
     // Blue and green lose k, red k - 20; nothing goes below 0.
-    const auto take = std::uint8_t(std::clamp(k, 0, 255));
-    const auto take_red = std::uint8_t(std::clamp(k - 20, 0, 255));
-    const __m128i less =
-        _mm_set1_epi32(int(std::uint32_t(take_red) << 16 | std::uint32_t(take) << 8 | take));
-    const __m128i colour = _mm_set1_epi32(int(kColour));
-    int x = 0;
-    for (; x + 4 <= w; x += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-        const __m128i dark = _mm_and_si128(_mm_subs_epu8(src, less), colour);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_or_si128(_mm_andnot_si128(colour, dst), dark));
-    }
-    for (; x < w; ++x) {
-        const std::uint32_t p = from[x];
-        const auto sub = [](std::uint32_t v, int by) {
-            return std::uint32_t(std::max(int(v) - by, 0));
-        };
-        to[x] = (to[x] & ~kColour) | sub((p >> 16) & 0xFF, k - 20) << 16 |
-                sub((p >> 8) & 0xFF, k) << 8 | sub(p & 0xFF, k);
-    }
+    pixels::DarkenRow(to, from, w, k, k - 20);
 }
 
 void DrawFFT(Visualisation& v, AudioData& song, int /*offx*/, int offy) {
@@ -67,7 +35,7 @@ void DrawFFT(Visualisation& v, AudioData& song, int /*offx*/, int offy) {
                 if (y < 0 || y >= v.bmp.Height() || row >= v.tiles.height()) continue;
                 const auto* tile =
                     reinterpret_cast<const std::uint32_t*>(v.tiles.constScanLine(row));
-                copy_colour(v.bmp.ScanLine(y) + 20 * i + 5, tile + 20 * i, 20);
+                pixels::CopyColour(v.bmp.ScanLine(y) + 20 * i + 5, tile + 20 * i, 0, 20);
             }
         THLine& cap = v.HLine[std::size_t(i)];
         // Only a bar whose top is strictly above its cap pushes it.
@@ -86,7 +54,7 @@ void DrawFFT(Visualisation& v, AudioData& song, int /*offx*/, int offy) {
         std::uint32_t* to = v.bmp.ScanLine(floor + j);
         if (j == 0) {
             for (int x = 0; x < w; ++x)
-                to[x] &= ~kColour;
+                to[x] &= ~pixels::kColour;
             continue;
         }
         LightRow(to, std::as_const(v.bmp).ScanLine(h2 - j), w, 50 + j);
