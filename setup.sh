@@ -22,6 +22,7 @@ PACKAGES=(
   fuse3 libfuse3-dev
   libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
+  g++-aarch64-linux-gnu qemu-user file
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

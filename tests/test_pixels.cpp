@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,8 @@ void blur_by_hand(std::vector<std::vector<std::uint32_t>>& px, int sub) {
 }
 
 TEST(Pixels, TheFadeIsThePixelByPixelFadeOnEveryPath) {
+    // Said for whoever runs it under emulation: which forms "fast" stood for.
+    std::printf("the fast path here: %s\n", kelvari::pixels::FastPath());
     // Whole bands and the rows left over, rows whose length is no multiple of
     // four, a fourth byte that must come through untouched, and black bands
     // next to lit rows (lit_rows: only rows r % lit_rows == lit_at have noise;

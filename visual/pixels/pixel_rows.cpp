@@ -69,14 +69,15 @@ const char* FastPath() {
     return "portable";
 }
 
-bool RowIsBlack(const std::uint32_t* row, int width, Path path) {
+bool RowIsBlack(const std::uint32_t* row, int width, [[maybe_unused]] Path path) {
 #if KELVARI_X86
     if (Fast(path)) return x86::RowIsBlack(row, width);
 #endif
     return RowIsBlackPortable(row, width);
 }
 
-void CopyColour(std::uint32_t* dst, const std::uint32_t* src, int from, int to, Path path) {
+void CopyColour(std::uint32_t* dst, const std::uint32_t* src, int from, int to,
+                [[maybe_unused]] Path path) {
 #if KELVARI_X86
     if (Fast(path)) return x86::CopyColour(dst, src, from, to);
 #endif
@@ -84,7 +85,7 @@ void CopyColour(std::uint32_t* dst, const std::uint32_t* src, int from, int to, 
 }
 
 void DarkenRow(std::uint32_t* dst, const std::uint32_t* src, int width, int take, int take_red,
-               Path path) {
+               [[maybe_unused]] Path path) {
     take = std::clamp(take, 0, 255);
     take_red = std::clamp(take_red, 0, 255);
 #if KELVARI_X86
