@@ -5,6 +5,8 @@
 #   bash setup.sh run     install, build, start Kelvari
 #   bash setup.sh test    install, build, run the whole test suite with CTest
 #   bash setup.sh deps    only install the packages
+#   bash setup.sh package install, build and make the Debian package
+#                         (build-package/kelvari_*.deb)
 #
 # Optional settings: KELVARI_BUILD_DIR (default: build), KELVARI_BUILD_TYPE
 # (default: RelWithDebInfo), KELVARI_CMAKE_ARGS (extra CMake options) and
@@ -23,6 +25,7 @@ PACKAGES=(
   libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
   g++-aarch64-linux-gnu qemu-user file
+  lintian appstream
 )
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -99,8 +102,20 @@ case "${1:-}" in
     # shellcheck disable=SC2086
     ctest --output-on-failure -j"$(nproc)" ${KELVARI_CTEST_ARGS:-}
     ;;
+  package)
+    install_missing
+    # Debian's own FFmpeg and SDL libraries, not copies built into the
+    # program: Debian's security updates of the decoders reach the packaged
+    # player, as its policy on embedded code asks.
+    package_dir="${KELVARI_PACKAGE_DIR:-$here/build-package}"
+    cmake -S "$here" -B "$package_dir" -DCMAKE_BUILD_TYPE=Release -DKELVARI_SYSTEM_FFMPEG=ON \
+      -DKELVARI_SYSTEM_SDL=ON -DKELVARI_BENCH=OFF
+    cmake --build "$package_dir" -j"$(nproc)" --target kelvari package_docs
+    (cd "$package_dir" && cpack -G DEB)
+    ls "$package_dir"/kelvari_*.deb
+    ;;
   *)
-    echo "usage: bash setup.sh run|test|deps" >&2
+    echo "usage: bash setup.sh run|test|deps|package" >&2
     exit 2
     ;;
 esac

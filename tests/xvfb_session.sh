@@ -16,7 +16,7 @@ start_x_server() {
   xdpyinfo >/dev/null || { echo "no X server on $DISPLAY"; exit 1; }
 }
 
-start_session() { # program
+start_session() { # program [ARGUMENTS...]
   cp "$1" "$work/kelvari"
   local title="Kelvari-音乐播放器 v1.0"
   window_info=""
@@ -29,7 +29,7 @@ start_session() { # program
     # it to "" for the native output (each on a sound server of its own).
     local audio=(SDL_AUDIODRIVER="${sdl_driver-dummy}")
     [ -n "${sdl_driver-dummy}" ] || audio=(-u SDL_AUDIODRIVER)
-    env "${audio[@]}" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 "$work/kelvari" >"$work/app.log" 2>&1 &
+    env "${audio[@]}" QT_QPA_PLATFORM=xcb QT_DEBUG_PLUGINS=1 "$work/kelvari" "${@:2}" >"$work/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 300); do
       window_info=$(xwininfo -name "$title" 2>/dev/null) && break
