@@ -37,6 +37,10 @@ case "$what" in
     echo $! >>"$dir/pids"
     pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
     echo $! >>"$dir/pids"
+    # Its socket first: a PulseAudio client that looks before pipewire-pulse
+    # has made its folder makes the folder itself, and pipewire-pulse, finding
+    # a folder it did not make, then refuses to start.
+    for _ in $(seq 200); do [ -S "$dir/run/pulse/native" ] && break; sleep 0.05; done
     for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
     pactl info >/dev/null 2>&1 || { cat "$dir/pipewire-pulse.log" >&2; exit 1; }
     for sink in "$@"; do
