@@ -108,8 +108,10 @@ case "${1:-}" in
     # program: Debian's security updates of the decoders reach the packaged
     # player, as its policy on embedded code asks.
     package_dir="${KELVARI_PACKAGE_DIR:-$here/build-package}"
+    # Only what the package holds is built: CPack's install would otherwise
+    # build every test first, on one core.
     cmake -S "$here" -B "$package_dir" -DCMAKE_BUILD_TYPE=Release -DKELVARI_SYSTEM_FFMPEG=ON \
-      -DKELVARI_SYSTEM_SDL=ON -DKELVARI_BENCH=OFF
+      -DKELVARI_SYSTEM_SDL=ON -DKELVARI_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
     cmake --build "$package_dir" -j"$(nproc)" --target kelvari package_docs
     (cd "$package_dir" && cpack -G DEB)
     ls "$package_dir"/kelvari_*.deb
