@@ -103,11 +103,15 @@ void light_up(kelvari::visual::FrameBuffer& bmp) {
 
 // Arg path: 0 the fastest this processor has, 1 the portable forms.
 struct OnPath {
-    explicit OnPath(const benchmark::State& state) {
-        kelvari::pixels::UsePortableOnly(state.range(0) == 1);
+    explicit OnPath(const benchmark::State& state, int arg = 0) {
+        kelvari::pixels::UsePortableOnly(state.range(arg) == 1);
     }
     ~OnPath() { kelvari::pixels::UsePortableOnly(false); }
 };
+void OnBothPaths(benchmark::internal::Benchmark* b) {
+    b->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    b->ReportAggregatesOnly();
+}
 
 void BM_BlurLit(benchmark::State& state) {
     const OnPath on(state);
@@ -120,13 +124,7 @@ void BM_BlurLit(benchmark::State& state) {
         kelvari::visual::blur(bmp, 3);
     }
 }
-BENCHMARK(BM_BlurLit)
-    ->ArgName("path")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_BlurLit)->Apply(OnBothPaths);
 
 // The same as the program meets it: 33 ms after the last frame, with the
 // picture pushed out of the caches by everything else that ran meanwhile.
@@ -157,25 +155,18 @@ void BM_FxmoveLit(benchmark::State& state) {
         kelvari::visual::fxmove(bmp, 200, 100, 50, sparkles);
     }
 }
-BENCHMARK(BM_FxmoveLit)
-    ->ArgName("path")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_FxmoveLit)->Apply(OnBothPaths);
 
 // One whole frame of a picture, as the frame timer draws it: the colour
 // cycle's step, then the scene.
 void BM_Frame(benchmark::State& state) {
-    kelvari::pixels::UsePortableOnly(state.range(2) == 1);
+    const OnPath on(state, 2);
     const int scene = int(state.range(0));
     DecodedTrack& song = track(int(state.range(1)));
     for (auto _ : state) {
         vis().colours.step(vis().tables);
         kelvari::visual::DrawScene(vis(), scene, song);
     }
-    kelvari::pixels::UsePortableOnly(false);
 }
 BENCHMARK(BM_Frame)
     // scene: 0 sea, 1 ring, 2 universe, 3 colour rhythm, 4 music space;
