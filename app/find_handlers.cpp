@@ -3,9 +3,26 @@
 
 #include "playlist_grid.h"
 
+#include <QShortcut>
+
 namespace kelvari::app {
 
 void TForm1::OpenFind() {
+    if (!FindEdit) {
+        // Over the grid's header.
+        FindEdit = new QLineEdit(FileGrid);
+        FindEdit->setGeometry(1, 1, 239, 22);
+        FindEdit->setPlaceholderText(QStringLiteral("查找歌曲"));
+        FindEdit->setToolTip(QStringLiteral("Enter 或 F3：下一个　Shift+F3：上一个　Esc：关闭"));
+        FindEdit->setAccessibleName(QStringLiteral("查找歌曲"));
+        FindEdit->setClearButtonEnabled(true);
+        connect(FindEdit, &QLineEdit::textChanged, this, guarded(&TForm1::findTyped));
+        connect(FindEdit, &QLineEdit::returnPressed, this,
+                [this] { runGuarded([this] { FindNext(true); }); });
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), FindEdit, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
+        connect(close, &QShortcut::activated, this, guarded(&TForm1::CloseFind));
+    }
     gatherNames();
     FindEdit->show();
     FindEdit->raise();
@@ -14,7 +31,7 @@ void TForm1::OpenFind() {
 }
 
 void TForm1::CloseFind() {
-    FindEdit->hide();
+    if (FindEdit) FindEdit->hide();
     // The grid's keys act on the entry found: Enter plays it.
     FileGrid->setFocus(Qt::OtherFocusReason);
 }
@@ -40,7 +57,7 @@ void TForm1::listShown() {
     // The names gathered are those of the list as it was.
     finder_.reset();
     finder_job_.reset();
-    if (FindEdit->isVisible()) gatherNames();
+    if (FindEdit && FindEdit->isVisible()) gatherNames();
 }
 
 void TForm1::findTyped() {
@@ -50,7 +67,7 @@ void TForm1::findTyped() {
 }
 
 void TForm1::FindNext(bool forward) {
-    if (FindEdit->text().isEmpty()) return OpenFind();
+    if (!FindEdit || FindEdit->text().isEmpty()) return OpenFind();
     const int selected = currentGridRow() - 1;
     showFound(names().find(FindEdit->text(), forward ? selected + 1 : selected - 1, forward));
 }

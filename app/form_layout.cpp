@@ -145,13 +145,6 @@ void TForm1::buildControls() {
     FileGrid->setItemDelegate(new VerticalLinesDelegate(FileGrid));
     FileGrid->verticalHeader()->setDefaultSectionSize(18);
     FileGrid->setCurrentCell(0, 0);
-    // Over the grid's header while finding; hidden otherwise.
-    FindEdit = place(new QLineEdit(FileGrid), 1, 1, 239, 22);
-    FindEdit->setPlaceholderText(QStringLiteral("查找歌曲"));
-    FindEdit->setToolTip(QStringLiteral("Enter 或 F3：下一个　Shift+F3：上一个　Esc：关闭"));
-    FindEdit->setAccessibleName(QStringLiteral("查找歌曲"));
-    FindEdit->setClearButtonEnabled(true);
-    FindEdit->hide();
 
     Button5 = icon_button(this, "加入音乐文件", "plus.png", 518);
     Button6 = icon_button(this, "移去选中文件", "minus.png", 558);

@@ -39,7 +39,6 @@ void TForm1::wireKeyboard() {
     shortcut(QKeySequence(Qt::Key_F3), this, Qt::WindowShortcut, [this] { FindNext(true); });
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, Qt::WindowShortcut,
              [this] { FindNext(false); });
-    shortcut(QKeySequence(Qt::Key_Escape), FindEdit, Qt::WidgetShortcut, [this] { CloseFind(); });
     // In the grid, on its selected row.
     const auto grid = [&](QKeySequence keys, std::function<void()> handler) {
         shortcut(keys, FileGrid, Qt::WidgetShortcut, std::move(handler));

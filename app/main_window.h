@@ -295,7 +295,9 @@ public:
     controls::TKivButton* KivButton2; // pause
     controls::TKivButton* KivButton4; // next
     PlaylistGrid* FileGrid;
-    QLineEdit* FindEdit;  // the find field, shown over the grid while finding
+    // The find field, shown over the grid while finding; made when first
+    // opened (a text field costs the start-up memory it would never use).
+    QLineEdit* FindEdit = nullptr;
     QStringList FileList; // one playlist line per entry; never shown
     // Entries whose drive or share is away for now: not in FileList, not
     // shown, but written back in their places at every save.

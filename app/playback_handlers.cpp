@@ -320,8 +320,8 @@ void TForm1::wireHandlers() {
     connect(&tag_poll_, &QTimer::timeout, this, guarded(&TForm1::tagsRead));
     export_poll_.setInterval(50);
     connect(&export_poll_, &QTimer::timeout, this, guarded(&TForm1::exportWritten));
-    // The grid's menu, and the find over it; what the find looks through is
-    // made afresh once the list has changed.
+    // The grid's menu; what the find looks through is made afresh once the
+    // list has changed.
     FileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FileGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         runGuarded([&] { showGridMenu(FileGrid->viewport()->mapToGlobal(at)); });
@@ -329,9 +329,6 @@ void TForm1::wireHandlers() {
     connect(FileGrid->model(), &QAbstractItemModel::modelReset, this, guarded(&TForm1::listShown));
     sort_poll_.setInterval(25);
     connect(&sort_poll_, &QTimer::timeout, this, guarded(&TForm1::sorted));
-    connect(FindEdit, &QLineEdit::textChanged, this, guarded(&TForm1::findTyped));
-    connect(FindEdit, &QLineEdit::returnPressed, this,
-            [this] { runGuarded([this] { FindNext(true); }); });
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3})
         connect(box, &QCheckBox::toggled, this, [this] {
             // The next track may be another now.
