@@ -48,8 +48,8 @@ void TForm1::FormCreate() {
     // 2. The default output device at 44100 Hz (or the one chosen in an
     // earlier run, when it is there); without one nothing will play.
     output_device_ = settings_.load().output_device;
-    BASS_SetOutputDevice(output_device_.toStdString().c_str());
-    BASS_SetOutputDeviceNotice(&TForm1::MySyncOutputMissing, this);
+    KELVARI_SetOutputDevice(output_device_.toStdString().c_str());
+    KELVARI_SetOutputDeviceNotice(&TForm1::MySyncOutputMissing, this);
     audio_started_ = BASS_Init(-1, 44100, 0, nullptr, nullptr) != 0;
     if (!audio_started_) seams_.boxes->plain(QStringLiteral("初始化错误"));
     // 3.-9. The frame buffer (black), the colour cycle, the palette, the
@@ -100,7 +100,7 @@ void TForm1::FormDestroy() {
     Timer1.stop();
     Timer2.stop();
     BASS_Free(); // ends every stream: the sound stops at once
-    BASS_SetOutputDeviceNotice(nullptr, nullptr);
+    KELVARI_SetOutputDeviceNotice(nullptr, nullptr);
 }
 
 } // namespace kelvari::app

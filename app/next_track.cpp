@@ -37,7 +37,7 @@ void TForm1::prepareNextTrack(double seconds_left) {
         const HSTREAM opened = prepared_.job->take();
         prepared_.job.reset();   // its thread has ended: the stream is ours alone
         if (opened == 0) return; // broken or gone: the end advances as it always has
-        if (!BASS_ChannelSetNext(song, opened)) return (void)BASS_StreamFree(opened);
+        if (!KELVARI_ChannelSetNext(song, opened)) return (void)BASS_StreamFree(opened);
         prepared_.stream = opened;
         return;
     }
@@ -81,7 +81,7 @@ void TForm1::settleJoin() {
     // track shorter than the time the window took to look).
     if (prepared_.stream != 0 && prepared_.after == song &&
         (BASS_ChannelIsActive(prepared_.stream) == BASS_ACTIVE_PLAYING ||
-         BASS_ChannelHasEnded(prepared_.stream)))
+         KELVARI_ChannelHasEnded(prepared_.stream)))
         adoptPrepared();
 }
 
@@ -96,7 +96,7 @@ void TForm1::adoptPrepared() {
     startStream(index, entry, stream, true, false);
     // A track that was heard to its end before it was taken up reported its
     // end to nobody: it is reported now, as the engine would have.
-    if (BASS_ChannelHasEnded(stream))
+    if (KELVARI_ChannelHasEnded(stream))
         QMetaObject::invokeMethod(
             this, [this, stream] { runGuarded([this, stream] { TrackEnded(stream); }); },
             Qt::QueuedConnection);

@@ -183,7 +183,7 @@ void TForm1::TrackEnded(HSTREAM channel) {
     // starts now.
     if (prepared_.stream != 0 && prepared_.after == song) {
         if (BASS_ChannelIsActive(prepared_.stream) != BASS_ACTIVE_PLAYING &&
-            !BASS_ChannelHasEnded(prepared_.stream))
+            !KELVARI_ChannelHasEnded(prepared_.stream))
             BASS_ChannelPlay(prepared_.stream, 0);
         return adoptPrepared();
     }

@@ -48,7 +48,7 @@ void TForm1::keepSession() {
     // Ended before its start had played anything: what was kept stays.
     if (!resume_ || !playlist_loaded_) return;
     settleJoin(); // a track that has taken over is the one heard
-    const bool current = song != 0 && !BASS_ChannelHasEnded(song);
+    const bool current = song != 0 && !KELVARI_ChannelHasEnded(song);
     settings_.saveSession(
         current ? sone_namepath : QString(),
         current ? BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE))

@@ -28,7 +28,7 @@ void TForm1::applySettings() {
     volume_ = settings.volume;
     replay_gain_ = settings.replay_gain;
     BASS_SetVolume(playback::VolumeGain(volume_));
-    BASS_SetReplayGain(replay_gain_);
+    KELVARI_SetReplayGain(replay_gain_);
     sceneButtons()[std::size_t(settings.scene)]->setChecked(true);
     CheckBox3->setChecked(settings.repeat_all);
     CheckBox1->setChecked(settings.repeat_one);

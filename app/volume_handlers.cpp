@@ -47,14 +47,14 @@ void TForm1::stepVolume(int steps) {
 void TForm1::setReplayGain(DWORD mode) {
     if (mode > KELVARI_REPLAYGAIN_ALBUM || mode == replay_gain_) return;
     replay_gain_ = mode;
-    BASS_SetReplayGain(mode);
+    KELVARI_SetReplayGain(mode);
     settings_.saveReplayGain(mode);
 }
 
 void TForm1::setOutputDevice(const QString& name) {
     if (name == output_device_) return;
     output_device_ = name;
-    BASS_SetOutputDevice(name.toStdString().c_str());
+    KELVARI_SetOutputDevice(name.toStdString().c_str());
     settings_.saveOutputDevice(name);
 }
 
@@ -127,7 +127,7 @@ void TForm1::showPictureMenu(const QPoint& at) {
     };
     addDevice(QStringLiteral("系统默认"), QString());
     bool chosen_listed = output_device_.isEmpty();
-    for (const auto& device : BASS_GetOutputDevices()) {
+    for (const auto& device : KELVARI_GetOutputDevices()) {
         const QString name = QString::fromStdString(device.name);
         addDevice(QString::fromStdString(device.description), name);
         chosen_listed |= name == output_device_;

@@ -29,16 +29,14 @@ void MeasureJob::run(Shared& s) {
     s.results.resize(s.paths.size());
     s.listed.store(true, std::memory_order_release);
     for (std::size_t i = 0; i < s.paths.size() && !s.cancel.load(); ++i) {
-        // Each file is opened only to be measured, then released; the library
-        // returns a handle below 45 when it cannot open a file.
-        const HSTREAM probe = BASS_StreamCreateFile(0, s.paths[i].c_str(), 0, 0, 0);
+        // Each file is opened only to be measured, by its headers, and never
+        // enters the device's mix.
+        const double seconds = KELVARI_FileSeconds(s.paths[i].c_str());
         Measured& m = s.results[i];
-        if (probe >= 45) {
+        if (seconds >= 0) {
             m.opened = true;
-            m.seconds =
-                BASS_ChannelBytes2Seconds(probe, BASS_ChannelGetLength(probe, BASS_POS_BYTE));
+            m.seconds = seconds;
         }
-        BASS_StreamFree(probe);
         // The line keeps the path the engine was given, as text, so the two
         // always agree. A name with a line break could not live in a line.
         const QString path = playlist::DecodeFileName(QByteArray::fromStdString(s.paths[i]));

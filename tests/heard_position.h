@@ -32,6 +32,16 @@ inline std::int64_t monotonic_ns() {
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Each click's error (ms): the moment `said` for it minus the moment the
+// sink `heard` it.
+inline std::vector<double> click_errors(const std::vector<std::int64_t>& said,
+                                        const std::vector<std::int64_t>& heard) {
+    std::vector<double> errors;
+    for (std::size_t i = 0; i < said.size() && i < heard.size(); ++i)
+        errors.push_back(double(said[i] - heard[i]) / 1e6);
+    return errors;
+}
+
 // Plays the click track `clicks` for `listen` on the running engine while
 // `probe` records; the error of each click (ms, the position's moment minus
 // the sink's: positive when the position says it later than it was heard).
@@ -50,11 +60,7 @@ inline std::vector<double> heard_position_errors(const std::string& clicks, Sink
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     BASS_StreamFree(h);
-    const auto heard = probe.clicks();
-    std::vector<double> errors;
-    for (std::size_t i = 0; i < said.size() && i < heard.size(); ++i)
-        errors.push_back(double(said[i] - heard[i]) / 1e6);
-    return errors;
+    return click_errors(said, probe.clicks());
 }
 
 } // namespace kelvari::test

@@ -1,9 +1,17 @@
 // When each sample reaches a sink, measured by the sound server itself: a
 // capture stream on the sink's monitor, whose every buffer comes with the
-// server's time (pw_stream_get_time_n: `now`, and the delay since the
-// buffer's first sample passed the sink). The probe finds the clicks in what
+// server's time (pw_stream_get_time_n). The probe finds the clicks in what
 // it records and keeps the moment (CLOCK_MONOTONIC) each one passed; of a
 // ramp (test_support.h), it keeps the last frame that passed.
+//
+// Where a buffer stands in time comes from PipeWire's scheduling, not from
+// the player's model of it: the sink drives the graph, and a node that
+// reads the driver's own output (its monitor) runs after the driver has
+// finished its cycle, so it is scheduled in the next one. Each monitor
+// buffer therefore carries the cycle before the one it arrives in: its
+// first sample passed the sink one cycle (the buffer's own length) before
+// the cycle `now` of its arrival, less the capture's delay and what its
+// resampler holds.
 //
 // Threads: PipeWire's thread loop runs process(); the test reads clicks()
 // under the probe's lock.
@@ -89,13 +97,16 @@ private:
         pw_time t{};
         pw_stream_get_time_n(stream_, &t, sizeof t);
         if (d.data && d.chunk && t.rate.denom) {
+            const std::uint32_t frames = d.chunk->size / 4;
             const auto* s = reinterpret_cast<const std::int16_t*>(
                 static_cast<const std::uint8_t*>(d.data) + d.chunk->offset);
-            const std::uint32_t frames = d.chunk->size / 4;
-            // The buffer's first sample passed the sink `delay` (graph
-            // ticks) before `now`.
+            // The buffer carries the cycle before this one (see the top of
+            // this file): its first sample passed the sink its own length
+            // before `now`, and `delay` (graph ticks) and the resampler's
+            // frames earlier still.
             const std::int64_t first_ns =
-                t.now - t.delay * 1'000'000'000 * std::int64_t(t.rate.num) / t.rate.denom;
+                t.now - t.delay * 1'000'000'000 * std::int64_t(t.rate.num) / t.rate.denom -
+                (std::int64_t(frames) + std::int64_t(t.buffered)) * 1'000'000'000 / 44100;
             std::lock_guard lock(mutex_);
             ++buffers_;
             for (std::uint32_t i = 0; i < frames; ++i) {

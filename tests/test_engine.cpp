@@ -296,6 +296,31 @@ TEST_F(Engine, FreeingIsHarmlessAndAFreedStreamNeverReports) {
     EXPECT_EQ(BASS_ChannelGetPosition(h, BASS_POS_BYTE), BASS_POS_ERROR);
 }
 
+// A handle is never given twice in a process: a late free of a stream of an
+// engine that has gone (a job let go) finds nothing of the next engine's.
+TEST_F(Engine, AHandleOfAnEngineThatHasGoneNamesNothingInTheNext) {
+    const HSTREAM before = open(fixture("tone.wav"));
+    ASSERT_GE(before, 45u);
+    BASS_Free();
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    const HSTREAM after = open(fixture("tone.wav"));
+    ASSERT_GE(after, 45u);
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(BASS_StreamFree(before));
+    EXPECT_EQ(BASS_ChannelIsActive(after), BASS_ACTIVE_STOPPED);
+    EXPECT_TRUE(BASS_ChannelPlay(after, 0));
+}
+
+// Measuring a file for the add reads its length from its headers without a
+// stream, and fails as opening does for what cannot be decoded.
+TEST_F(Engine, AFileIsMeasuredWithoutAStream) {
+    EXPECT_NEAR(KELVARI_FileSeconds(fixture("tone.mp3").c_str()), 3.0, 0.1);
+    EXPECT_LT(KELVARI_FileSeconds(fixture("empty.mp3").c_str()), 0);
+    EXPECT_LT(KELVARI_FileSeconds(nullptr), 0);
+    BASS_Free();
+    EXPECT_LT(KELVARI_FileSeconds(fixture("tone.mp3").c_str()), 0); // as with no engine before
+}
+
 TEST_F(Engine, FreeEndsEveryStreamPromptlyEvenWhilePlaying) {
     for (const char* name : {"tone10.wav", "tone.mp3", "tone.ogg"}) {
         const HSTREAM h = open(fixture(name));

@@ -207,8 +207,8 @@ TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
         ASSERT_TRUE(BASS_SetVolume(c.volume));
         EXPECT_EQ(BASS_GetVolume(), c.volume);
-        ASSERT_TRUE(BASS_SetReplayGain(c.replay_gain));
-        EXPECT_EQ(BASS_GetReplayGain(), c.replay_gain);
+        ASSERT_TRUE(KELVARI_SetReplayGain(c.replay_gain));
+        EXPECT_EQ(KELVARI_GetReplayGain(), c.replay_gain);
         const HSTREAM h = BASS_StreamCreateFile(0, c.file->c_str(), 0, 0, 0);
         ASSERT_NE(h, 0u);
         std::set<int> captured;
@@ -232,10 +232,10 @@ TEST_F(Output, VolumeAndReplayGainScaleWhatIsHeardButNotWhatIsCaptured) {
     }
     EXPECT_FALSE(BASS_SetVolume(1.5f));
     EXPECT_FALSE(BASS_SetVolume(-0.1f));
-    EXPECT_FALSE(BASS_SetReplayGain(3));
+    EXPECT_FALSE(KELVARI_SetReplayGain(3));
     // As the next test expects them.
     ASSERT_TRUE(BASS_SetVolume(1.0f));
-    ASSERT_TRUE(BASS_SetReplayGain(KELVARI_REPLAYGAIN_OFF));
+    ASSERT_TRUE(KELVARI_SetReplayGain(KELVARI_REPLAYGAIN_OFF));
 }
 
 // A ramp's frames [first, first + frames) as a file of its own: pieces of one
@@ -274,7 +274,7 @@ TEST_F(Output, AQueuedStreamFollowsTheLastFrameWithoutAGap) {
         for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
             BASS_ChannelSetSync(
                 pieces[i], BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
-            ASSERT_TRUE(BASS_ChannelSetNext(pieces[i], pieces[i + 1]));
+            ASSERT_TRUE(KELVARI_ChannelSetNext(pieces[i], pieces[i + 1]));
         }
         EXPECT_EQ(BASS_ChannelIsActive(pieces[1]), BASS_ACTIVE_STOPPED); // silent until then
         const auto [runs, gaps] = ramp_runs(play_to_end(pieces.back(), {}, pieces[0]));
@@ -297,7 +297,7 @@ TEST_F(Output, CaptureReachesAcrossTheJoin) {
     const auto b = ramp_piece(dir_, "b.wav", kFirst, 30000);
     const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
     const HSTREAM second = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
-    ASSERT_TRUE(BASS_ChannelSetNext(first, second));
+    ASSERT_TRUE(KELVARI_ChannelSetNext(first, second));
     static std::vector<std::int64_t> captured;
     captured.clear();
     BASS_ChannelSetSync(
@@ -328,11 +328,11 @@ TEST_F(Output, AStreamNoLongerQueuedDoesNotStart) {
         ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
         const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
         const HSTREAM second = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
-        ASSERT_TRUE(BASS_ChannelSetNext(first, second));
+        ASSERT_TRUE(KELVARI_ChannelSetNext(first, second));
         if (free_it)
             ASSERT_TRUE(BASS_StreamFree(second));
         else
-            ASSERT_TRUE(BASS_ChannelSetNext(first, 0));
+            ASSERT_TRUE(KELVARI_ChannelSetNext(first, 0));
         const auto [runs, gaps] = ramp_runs(play_to_end(first));
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].last, 19999);
@@ -345,8 +345,8 @@ TEST_F(Output, AStreamNoLongerQueuedDoesNotStart) {
     const HSTREAM first = BASS_StreamCreateFile(0, a.c_str(), 0, 0, 0);
     const HSTREAM playing = BASS_StreamCreateFile(0, b.c_str(), 0, 0, 0);
     ASSERT_TRUE(BASS_ChannelPlay(playing, 0));
-    EXPECT_FALSE(BASS_ChannelSetNext(first, playing));
-    EXPECT_FALSE(BASS_ChannelSetNext(first, first));
+    EXPECT_FALSE(KELVARI_ChannelSetNext(first, playing));
+    EXPECT_FALSE(KELVARI_ChannelSetNext(first, first));
 }
 
 class Pitch : public Output, public ::testing::WithParamInterface<const char*> {};

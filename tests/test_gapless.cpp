@@ -294,7 +294,7 @@ TEST_F(Gapless, AVeryShortNextTrackThatEndedUnseenPlaysOnce) {
             // The window does nothing until the short track has been heard whole.
             const HSTREAM next = form_->preparedStream();
             ended_unseen =
-                kelvari::test::wait_until([&] { return BASS_ChannelHasEnded(next) != 0; }, 20s);
+                kelvari::test::wait_until([&] { return KELVARI_ChannelHasEnded(next) != 0; }, 20s);
             return true;
         });
     ASSERT_TRUE(ended_unseen);

@@ -4,6 +4,7 @@
 #include "audio_library.h"
 #include "decoder.h"
 #include "heard_position.h"
+#include "mpv_reference.h"
 #include "private_pipewire.h"
 #include "sink_probe.h"
 #include "test_support.h"
@@ -146,15 +147,15 @@ class DeviceChoice : public NativeOutput {
 protected:
     void TearDown() override {
         NativeOutput::TearDown();
-        BASS_SetOutputDevice("");
-        BASS_SetOutputDeviceNotice(nullptr, nullptr);
+        KELVARI_SetOutputDevice("");
+        KELVARI_SetOutputDeviceNotice(nullptr, nullptr);
     }
     static void count_notice(HSYNC, DWORD, DWORD, void* user) {
         ++*static_cast<std::atomic<int>*>(user);
     }
     // Whether the device of node name `name` is listed (with `description`).
     bool listed(const std::string& name, const std::optional<std::string>& description = {}) {
-        const auto devices = BASS_GetOutputDevices();
+        const auto devices = KELVARI_GetOutputDevices();
         return std::any_of(devices.begin(), devices.end(), [&](const auto& d) {
             return d.name == name && (!description || d.description == *description);
         });
@@ -163,7 +164,7 @@ protected:
 };
 
 TEST_F(DeviceChoice, AnAddedDeviceIsListedAndChoosingItMovesTheSoundThere) {
-    BASS_SetOutputDeviceNotice(&count_notice, &notices_);
+    KELVARI_SetOutputDeviceNotice(&count_notice, &notices_);
     EXPECT_TRUE(listed("sink_a", "Test sink_a"));
     EXPECT_TRUE(listed("sink_b", "Test sink_b"));
     const HSTREAM h = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
@@ -176,7 +177,7 @@ TEST_F(DeviceChoice, AnAddedDeviceIsListedAndChoosingItMovesTheSoundThere) {
     ASSERT_FALSE(module.empty());
     ASSERT_TRUE(wait_until([&] { return listed("sink_c", "Headphones"); }, 5s));
 
-    ASSERT_TRUE(BASS_SetOutputDevice("sink_c"));
+    ASSERT_TRUE(KELVARI_SetOutputDevice("sink_c"));
     EXPECT_TRUE(wait_until([&] { return recorded_rms(session_, "sink_c", 0.5) > 5000; }, 10s));
     EXPECT_LT(recorded_rms(session_, "sink_a", 0.5), 10);
 
@@ -193,8 +194,8 @@ TEST_F(DeviceChoice, AnAddedDeviceIsListedAndChoosingItMovesTheSoundThere) {
 TEST_F(DeviceChoice, AMissingDeviceGivesTheDefaultUntilItIsBackForTheNextTrack) {
     // Chosen in an earlier run, not plugged in at this start.
     BASS_Free();
-    BASS_SetOutputDevice("sink_c");
-    BASS_SetOutputDeviceNotice(&count_notice, &notices_);
+    KELVARI_SetOutputDevice("sink_c");
+    KELVARI_SetOutputDeviceNotice(&count_notice, &notices_);
     ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
     const HSTREAM first = BASS_StreamCreateFile(0, fixture("tone10.wav").c_str(), 0, 0, 0);
     ASSERT_NE(first, 0u);
@@ -219,9 +220,23 @@ TEST_F(DeviceChoice, AMissingDeviceGivesTheDefaultUntilItIsBackForTheNextTrack) 
 // The position the player reports is the sample passing the device: clicks
 // every half second, the moment the position says each is heard against the
 // moment the server saw it pass the sink, at three sizes of the server's cycle.
+//
+// Neither the player nor the probe is its own judge: mpv, which shares no
+// code with either, plays the same clicks on the same session and capture.
+// Its readings jitter, so its mean over 30 clicks is compared: with the
+// probe (one cycle off would show as 5.8, 23.2 and 46.4 ms), and with the
+// player's mean, a difference in which the probe's own timing cancels out.
 TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
     const std::string clicks = session_.file("clicks.wav");
-    kelvari::test::write_click_track(clicks, 6);
+    kelvari::test::write_click_track(clicks, 17);
+    const bool reference = kelvari::test::mpv_installed();
+    if (!reference) std::printf("mpv is not installed: no reference player\n");
+    const auto mean = [](const std::vector<double>& errors) {
+        double sum = 0;
+        for (const double e : errors)
+            sum += e;
+        return sum / double(errors.size());
+    };
     for (const int quantum : {256, 1024, 2048}) {
         SCOPED_TRACE("quantum " + std::to_string(quantum));
         session_.force("quantum", quantum);
@@ -229,15 +244,23 @@ TEST_F(NativeOutput, ThePositionIsTheSampleHeard) {
         ASSERT_TRUE(wait_until([&] { return probe.buffers() > 0; }, 5s));
         const auto errors = kelvari::test::heard_position_errors(clicks, probe, 3s);
         ASSERT_GE(errors.size(), 4u);
-        double sum = 0, worst = 0;
-        for (const double e : errors) {
-            sum += e;
+        double worst = 0;
+        for (const double e : errors)
             worst = std::max(worst, std::abs(e));
-        }
         std::printf("quantum %d: mean error %+.2f ms, worst %.2f ms, over %zu clicks\n", quantum,
-                    sum / double(errors.size()), worst, errors.size());
-        EXPECT_LE(std::abs(sum / double(errors.size())), 2.0);
+                    mean(errors), worst, errors.size());
+        EXPECT_LE(std::abs(mean(errors)), 2.0);
         EXPECT_LE(worst, 5.0);
+        if (!reference) continue;
+        kelvari::test::SinkProbe mpv_probe("sink_a");
+        ASSERT_TRUE(wait_until([&] { return mpv_probe.buffers() > 0; }, 5s));
+        const auto said = kelvari::test::mpv_said_clicks(clicks, session_.file("mpv.sock"), 16s);
+        const auto mpv = kelvari::test::click_errors(said, mpv_probe.clicks());
+        ASSERT_GE(mpv.size(), 30u);
+        std::printf("quantum %d: mpv against the probe %+.2f ms, the player against mpv %+.2f ms\n",
+                    quantum, mean(mpv), mean(errors) - mean(mpv));
+        EXPECT_LE(std::abs(mean(mpv)), 4.0);
+        EXPECT_LE(std::abs(mean(errors) - mean(mpv)), 4.0);
     }
     session_.force("quantum", 0);
 }

@@ -164,7 +164,7 @@ TEST_F(Volume, ThePicturesMenuSetsVolumeAndReplayGain) {
     EXPECT_TRUE(actions[0]->isChecked()); // off, until a person chooses
     actions[2]->trigger();
     EXPECT_EQ(form_->replayGain(), KELVARI_REPLAYGAIN_ALBUM);
-    EXPECT_EQ(BASS_GetReplayGain(), KELVARI_REPLAYGAIN_ALBUM);
+    EXPECT_EQ(KELVARI_GetReplayGain(), KELVARI_REPLAYGAIN_ALBUM);
     menu->close();
 }
 
@@ -178,12 +178,12 @@ TEST_F(Volume, KeptBetweenRuns) {
     EXPECT_NE(text.find("ReplayGain=track"), std::string::npos) << text;
     form_.reset();
     BASS_SetVolume(1.0f); // as a new process would find them
-    BASS_SetReplayGain(KELVARI_REPLAYGAIN_OFF);
+    KELVARI_SetReplayGain(KELVARI_REPLAYGAIN_OFF);
     open_window();
     EXPECT_EQ(form_->volume(), 35);
     EXPECT_FLOAT_EQ(BASS_GetVolume(), kelvari::playback::VolumeGain(35));
     EXPECT_EQ(form_->replayGain(), KELVARI_REPLAYGAIN_TRACK);
-    EXPECT_EQ(BASS_GetReplayGain(), KELVARI_REPLAYGAIN_TRACK);
+    EXPECT_EQ(KELVARI_GetReplayGain(), KELVARI_REPLAYGAIN_TRACK);
 }
 
 } // namespace

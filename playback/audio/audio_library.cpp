@@ -8,6 +8,7 @@
 
 #include "engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <shared_mutex>
@@ -63,7 +64,7 @@ BOOL BASS_Free() {
     return stopping ? 1 : 0; // `stopping` ends everything here
 }
 
-DWORD BASS_ThreadsLetGo() {
+DWORD KELVARI_ThreadsLetGo() {
     return DWORD(kelvari::audio::Stream::decoders_let_go());
 }
 
@@ -77,17 +78,17 @@ float BASS_GetVolume() {
     return Engine::volume();
 }
 
-BOOL BASS_SetReplayGain(DWORD mode) {
+BOOL KELVARI_SetReplayGain(DWORD mode) {
     if (mode > KELVARI_REPLAYGAIN_ALBUM) return 0;
     Engine::set_replay_gain(kelvari::audio::ReplayGainMode(mode));
     return 1;
 }
 
-DWORD BASS_GetReplayGain() {
+DWORD KELVARI_GetReplayGain() {
     return DWORD(Engine::replay_gain());
 }
 
-std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices() {
+std::vector<KELVARI_OUTPUT_DEVICE> KELVARI_GetOutputDevices() {
     std::vector<KELVARI_OUTPUT_DEVICE> list;
     std::shared_lock lock(engine_lock);
     if (engine)
@@ -96,7 +97,7 @@ std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices() {
     return list;
 }
 
-BOOL BASS_SetOutputDevice(const char* name) {
+BOOL KELVARI_SetOutputDevice(const char* name) {
     const std::string chosen = name ? name : "";
     std::shared_lock lock(engine_lock);
     if (engine)
@@ -106,7 +107,7 @@ BOOL BASS_SetOutputDevice(const char* name) {
     return 1;
 }
 
-void BASS_SetOutputDeviceNotice(SYNCPROC* proc, void* user) {
+void KELVARI_SetOutputDeviceNotice(SYNCPROC* proc, void* user) {
     Engine::set_device_notice(proc, user);
 }
 
@@ -124,6 +125,21 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     std::shared_lock lock(engine_lock);
     if (!engine) return 0; // freed meanwhile; the decoder goes with this call
     return engine->add_stream(std::move(decoder));
+}
+
+double KELVARI_FileSeconds(const char* file) {
+    if (!file) return -1;
+    {
+        std::shared_lock lock(engine_lock);
+        if (!engine) return -1;
+    }
+    auto decoder = kelvari::audio::Decoder::open(file);
+    if (!decoder) return -1;
+    return double(decoder->header_length_frames()) / kSampleRate;
+}
+
+DWORD KELVARI_GetMixLockWait() {
+    return DWORD(std::min<std::int64_t>(Engine::longest_lock_wait_ns() / 1000, 0xFFFFFFFF));
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
@@ -144,7 +160,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL) {
     return 1;
 }
 
-BOOL BASS_ChannelSetNext(DWORD handle, DWORD next) {
+BOOL KELVARI_ChannelSetNext(DWORD handle, DWORD next) {
     std::shared_lock lock(engine_lock);
     return engine && engine->set_next(handle, next) ? 1 : 0;
 }
@@ -157,7 +173,7 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
     return with_stream(handle, BASS_ACTIVE_STOPPED, [](auto& s) { return s.activity(); });
 }
 
-BOOL BASS_ChannelHasEnded(DWORD handle) {
+BOOL KELVARI_ChannelHasEnded(DWORD handle) {
     return with_stream(handle, BOOL{0}, [](auto& s) { return BOOL(s.ended()); });
 }
 

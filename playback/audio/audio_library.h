@@ -3,6 +3,9 @@
 // the player has always used. Everything here is implemented by our own engine
 // (engine.h) on FFmpeg, SDL2 and PipeWire.
 //
+// The BASS_ calls are those the player has always used, with their names and
+// meanings; the KELVARI_ calls are the program's own additions.
+//
 // Streams are 16-bit stereo at 44100 Hz, so a byte count is frames x 4.
 // Every call may be made from the UI thread; end-of-stream callbacks arrive on
 // an engine thread of their own.
@@ -39,7 +42,10 @@ inline constexpr QWORD BASS_POS_ERROR = ~QWORD{0};
 DWORD BASS_GetVersion();
 
 // Opens the default output device (device -1) at `freq`. Non-zero on success;
-// 0 when no device can be opened or the engine already runs.
+// 0 when no output can be opened at all or the engine already runs. An
+// output the sound server has taken but not linked to a device yet has
+// opened: its sound starts when the link comes. One that goes, or cannot be
+// opened later, is tried again every second.
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* dsguid);
 
 // Ends every stream and closes the device. Waits a moment at most for the
@@ -48,7 +54,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* win, const void* dsgui
 BOOL BASS_Free();
 // Decoder threads let go by a free or by BASS_Free that have not ended yet:
 // what the program's end must not wait for.
-DWORD BASS_ThreadsLetGo();
+DWORD KELVARI_ThreadsLetGo();
 
 // The output's level, a linear gain from 0 (silent) to 1 (as decoded), applied
 // to what is heard and not to what BASS_ChannelGetData captures. Kept across
@@ -64,17 +70,17 @@ float BASS_GetVolume();
 inline constexpr DWORD KELVARI_REPLAYGAIN_OFF = 0;
 inline constexpr DWORD KELVARI_REPLAYGAIN_TRACK = 1;
 inline constexpr DWORD KELVARI_REPLAYGAIN_ALBUM = 2;
-BOOL BASS_SetReplayGain(DWORD mode); // 0 for an unknown mode
-DWORD BASS_GetReplayGain();
+BOOL KELVARI_SetReplayGain(DWORD mode); // 0 for an unknown mode
+DWORD KELVARI_GetReplayGain();
 
 // The output devices the sound server offers now (PipeWire's sinks, by
-// description): `name` is what BASS_SetOutputDevice takes. None without
+// description): `name` is what KELVARI_SetOutputDevice takes. None without
 // PipeWire, or with a driver named for SDL.
 struct KELVARI_OUTPUT_DEVICE {
     std::string name;
     std::string description;
 };
-std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices();
+std::vector<KELVARI_OUTPUT_DEVICE> KELVARI_GetOutputDevices();
 // Plays on the device of node name `name` ("" or nullptr: the desktop's
 // default, following its changes). Takes effect at once; kept across
 // BASS_Free and BASS_Init, so it can be set before the engine starts. A chosen
@@ -82,13 +88,22 @@ std::vector<KELVARI_OUTPUT_DEVICE> BASS_GetOutputDevices();
 // sound on the default, and `proc(0, 0, 0, user)` is called on an engine
 // thread, once each time; when the device is back, it is used again from the
 // next track that starts.
-BOOL BASS_SetOutputDevice(const char* name);
-void BASS_SetOutputDeviceNotice(SYNCPROC* proc, void* user);
+BOOL KELVARI_SetOutputDevice(const char* name);
+void KELVARI_SetOutputDeviceNotice(SYNCPROC* proc, void* user);
 
 // Opens a file (`file` is a narrow path in the locale's encoding). Only whole
 // files are supported: `mem` false, `offset` and `length` 0. Returns 0 when the
 // file cannot be decoded or the engine is not running; handles are never below 45.
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
+
+// The length in seconds of the file at `file` (as for BASS_StreamCreateFile),
+// read from its headers without opening a stream, as adding a file measures
+// it: nothing of it reaches the device's mix. -1 when it cannot be decoded
+// or the engine is not running.
+double KELVARI_FileSeconds(const char* file);
+
+// The longest the device callback has waited for a lock, in microseconds.
+DWORD KELVARI_GetMixLockWait();
 
 // Harmless for 0 or a handle already freed. Never waits for the stream's
 // decoder thread, which ends by itself once its read returns.
@@ -102,12 +117,12 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
 // plays (BASS_ChannelIsActive says so), and `handle` reports its end as usual
 // once its last frame has been heard; data captured from `handle` past its
 // end comes from `next`. `next` 0 cancels; freeing either also does.
-BOOL BASS_ChannelSetNext(DWORD handle, DWORD next);
+BOOL KELVARI_ChannelSetNext(DWORD handle, DWORD next);
 BOOL BASS_ChannelPause(DWORD handle);
 DWORD BASS_ChannelIsActive(DWORD handle);
 // Whether the stream has been heard to its end (BASS_ChannelIsActive says
 // stopped both before it has started and once it has ended).
-BOOL BASS_ChannelHasEnded(DWORD handle);
+BOOL KELVARI_ChannelHasEnded(DWORD handle);
 
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
 QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);

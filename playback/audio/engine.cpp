@@ -18,9 +18,16 @@ namespace {
 constexpr HSTREAM kFirstValidHandle = 45; // callers treat smaller handles as failures
 // How long the engine's end waits for its decoder threads to end.
 constexpr std::chrono::milliseconds kDecoderGrace{300};
+// How long an output that cannot be opened waits before it is tried again.
+constexpr std::chrono::seconds kRetryEvery{1};
+// How long an SDL output may go without asking for a block on a PipeWire
+// server with no sink before it counts as playing into nothing: its first
+// block is asked for within a period (46 ms) wherever a device plays.
+constexpr std::chrono::milliseconds kSdlFirstBlock{1000};
 
 } // namespace
 
+std::atomic<HSTREAM> Engine::next_handle_{0x10000};
 std::atomic<float> Engine::volume_{1.0f};
 std::atomic<ReplayGainMode> Engine::replay_gain_{ReplayGainMode::Off};
 std::mutex Engine::chosen_mutex_;
@@ -46,22 +53,32 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     engine->fixed_delay_frames_ = output_delay_frames;
     engine->last_playing_ = Stream::Clock::now().time_since_epoch().count();
     {
-        std::lock_guard lock(engine->device_mutex_);
+        // The first output is opened at once, as if a stream wanted sound,
+        // so that a machine with nothing to play on says so now. An output
+        // that waits for its link has opened.
+        std::unique_lock lock(engine->device_mutex_);
         engine->renew_devices_locked();
-        if (!engine->open_output_locked()) return nullptr;
+        DeviceView view = engine->look_locked(false);
+        view.wanted = true;
+        engine->carry_out(Step(engine->machine_, view), lock);
+        engine->carry_out(Step(engine->machine_, engine->look_locked(false)), lock);
+        if (engine->machine_.state == DeviceState::Failed) return nullptr;
     }
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
     engine->device_thread_ = std::thread(&Engine::device_loop, engine.get());
     return engine;
 }
 
-bool Engine::open_output_locked() {
+bool Engine::open_output_locked(OutputKind kind) {
     const std::string chosen = chosen_device();
     output_ = Output::open(
+        kind,
         [this](Sample* block, int frames, int delay_frames) {
             mix(block, frames, fixed_delay_frames_.value_or(delay_frames));
         },
         has_device(chosen) ? chosen : std::string());
+    output_kind_ = kind;
+    output_opened_ = Stream::Clock::now();
     return output_ != nullptr;
 }
 
@@ -126,6 +143,7 @@ void Engine::report_device_missing() {
 }
 
 bool Engine::move_due_locked() {
+    if (!output_) return false;
     const std::string on = output_->device();
     const std::string chosen = chosen_device();
     const bool chosen_now = choice_changed_.exchange(false);
@@ -167,6 +185,7 @@ Engine::~Engine() {
     {
         std::lock_guard lock(streams_mutex_);
         streams.swap(streams_);
+        publish_locked();
     }
     for (auto& [handle, stream] : streams)
         stream->retire();
@@ -188,7 +207,16 @@ HSTREAM Engine::add_stream(std::unique_ptr<Decoder> decoder) {
     while (handle < kFirstValidHandle || streams_.count(handle))
         handle = next_handle_++;
     streams_.emplace(handle, std::make_shared<Stream>(handle, std::move(decoder)));
+    publish_locked();
     return handle;
+}
+
+void Engine::publish_locked() {
+    std::vector<std::shared_ptr<Stream>> list;
+    list.reserve(streams_.size());
+    for (auto& [handle, stream] : streams_)
+        list.push_back(stream);
+    mix_table_.publish(std::move(list));
 }
 
 bool Engine::free_stream(HSTREAM handle) {
@@ -202,6 +230,7 @@ bool Engine::free_stream(HSTREAM handle) {
         // A track queued to follow another is no longer.
         for (auto& [other, s] : streams_)
             s->forget_follower(stream.get());
+        publish_locked(); // returns once the mix no longer reads it
     }
     stream->retire();
     {
@@ -273,14 +302,15 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
     const MixLevel level{replay_gain_.load(std::memory_order_relaxed),
                          volume_.load(std::memory_order_relaxed)};
     {
-        std::lock_guard lock(streams_mutex_);
+        // The streams as last handed over: no lock of the table's is taken.
+        const MixTable::Reading table(mix_table_);
         // Tracks that start in this block right after another's last frame;
         // started once every stream has rendered, so none renders twice.
         constexpr int kMaxJoins = 4;
         Stream::Rendered joins[kMaxJoins];
         int join_count = 0;
         bool playing = false;
-        for (auto& [handle, stream] : streams_) {
+        for (const auto& stream : table.streams()) {
             const auto r = stream->render(mixed, scratch_.get(), frames, now, delay_frames, level,
                                           join_count < kMaxJoins);
             playing |= r.playing;
@@ -310,39 +340,26 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
 void Engine::device_loop() {
     using namespace std::chrono_literals;
     std::unique_lock lock(device_mutex_);
-    bool failure_reported = false;
     while (!stopping_) {
-        // A lost device is noticed within a quarter of a second; while none
-        // opens, or none is needed, another look is taken every second. A
-        // device that comes or goes, one chosen, or a stream told to play is
-        // seen at once.
-        device_wake_.wait_for(lock, output_ ? 250ms : 1000ms,
-                              [this] { return stopping_.load() || wake_.exchange(false); });
+        // A lost device is noticed within a quarter of a second, and so is a
+        // link that comes; at rest, or while none opens, another look is
+        // taken every second. A device that comes or goes, one chosen, or a
+        // stream told to play is seen at once.
+        const bool watching =
+            machine_.state == DeviceState::Playing || machine_.state == DeviceState::WaitingForLink;
+        const bool woken = device_wake_.wait_for(lock, watching ? 250ms : 1000ms, [this] {
+            return stopping_.load() || wake_.exchange(false);
+        });
         if (stopping_) break;
-        if (!resting_ && output_ && rest_due()) {
-            // Everything played has long been heard: nothing is lost with it.
-            output_.reset(); // no mix() runs after this
-            resting_ = true;
-        }
-        if (resting_) {
-            // Looked at after resting_ was set, so that a stream told to
-            // play meanwhile is never missed.
-            if (!sound_wanted_.load()) continue;
-            resting_ = false;
-            last_playing_.store(Stream::Clock::now().time_since_epoch().count());
-        }
+        // Resting, the server's news matters only once a stream wants sound.
+        if (machine_.state == DeviceState::Resting && !sound_wanted_.load()) continue;
         const bool lost = !output_ || output_->lost();
         if (lost) renew_devices_locked();
-        if (lost || move_due_locked()) {
-            if (replace_output_locked()) {
-                failure_reported = false;
-            } else if (!failure_reported) {
-                failure_reported = true;
-                lock.unlock();
-                report_device_failure();
-                lock.lock();
-            }
-        }
+        const bool retry_due = woken || Stream::Clock::now() - last_try_ >= kRetryEvery;
+        carry_out(Step(machine_, look_locked(retry_due)), lock);
+        // An open is judged at once: linked, waiting for its link, or failed.
+        if (machine_.state == DeviceState::Opening)
+            carry_out(Step(machine_, look_locked(false)), lock);
         if (missing_news_locked()) {
             lock.unlock();
             report_device_missing();
@@ -350,6 +367,64 @@ void Engine::device_loop() {
         }
     }
     Output::release_thread_state();
+}
+
+DeviceView Engine::look_locked(bool retry_due) {
+    DeviceView view;
+    {
+        std::lock_guard lock(devices_mutex_);
+        if (devices_ && devices_->connected())
+            view.server =
+                devices_->devices().empty() ? Server::PipeWireNoSink : Server::PipeWireSink;
+    }
+    if (output_) {
+        view.output = output_->lost()     ? OutputNow::Lost
+                      : output_->linked() ? OutputNow::Streaming
+                                          : OutputNow::Waiting;
+        view.open_kind = output_kind_;
+        view.sdl_silent = output_kind_ == OutputKind::Sdl && !output_->linked() &&
+                          Stream::Clock::now() - output_opened_ >= kSdlFirstBlock;
+    }
+    view.wanted = sound_wanted_.load();
+    // A stream still playing while no device takes its sound (lost, or not
+    // linked yet) keeps the device wanted, however long that lasts.
+    view.quiet = rest_due() && !stream_playing();
+    view.move_due = move_due_locked();
+    view.retry_due = retry_due;
+    return view;
+}
+
+void Engine::carry_out(const DeviceDecision& d, std::unique_lock<std::mutex>& lock) {
+    if (d.close && output_) {
+        if (d.next == DeviceState::Resting)
+            output_.reset(); // everything played has long been heard
+        else
+            close_output_locked();
+    }
+    if (d.next == DeviceState::Resting && !resting_) {
+        resting_ = true;
+    } else if (d.next != DeviceState::Resting && resting_) {
+        // Looked at after resting_ was set, so that a stream told to play
+        // meanwhile is never missed; the quiet is counted from the wake.
+        resting_ = false;
+        last_playing_.store(Stream::Clock::now().time_since_epoch().count());
+    }
+    if (d.open) {
+        last_try_ = Stream::Clock::now();
+        open_output_locked(d.kind);
+    }
+    if (d.report_failure) {
+        lock.unlock();
+        report_device_failure();
+        lock.lock();
+    }
+}
+
+bool Engine::stream_playing() const {
+    std::lock_guard lock(streams_mutex_);
+    return std::any_of(streams_.begin(), streams_.end(), [](const auto& entry) {
+        return entry.second->activity() == BASS_ACTIVE_PLAYING;
+    });
 }
 
 bool Engine::rest_due() const {
@@ -371,37 +446,34 @@ bool Engine::resting() const {
     return resting_;
 }
 
-bool Engine::replace_output_locked() {
-    if (output_) {
-        // Closing the device also ends SDL's audio, so the next open finds
-        // the devices and sound server of the moment.
-        output_.reset(); // no mix() runs after this
-        // What the device held but did not play is lost with it: each stream
-        // goes back to the frame that was being heard when the device last
-        // asked for a block, the last moment it was surely playing. Frames it
-        // took then may be heard twice; none is skipped, however late the
-        // loss is noticed. A stream that is not drawn from keeps its place
-        // while no device plays.
-        std::vector<std::shared_ptr<Stream>> streams;
-        {
-            std::lock_guard lock(streams_mutex_);
-            for (auto& [handle, stream] : streams_)
-                streams.push_back(stream);
-        }
-        const Stream::Clock::time_point last_mix{
-            Stream::Clock::duration(last_mix_.load(std::memory_order_relaxed))};
-        // A track that has run out and handed over to the next stays ended:
-        // playing its last moments again would lay them over the next one.
-        std::erase_if(streams, [](const auto& stream) { return stream->handed_over(); });
-        std::vector<std::int64_t> heard;
-        for (auto& stream : streams)
-            heard.push_back(last_mix.time_since_epoch().count() != 0
-                                ? stream->position_frames_at(last_mix)
-                                : stream->position_frames());
-        for (std::size_t i = 0; i < streams.size(); ++i)
-            streams[i]->set_position(heard[i]);
+void Engine::close_output_locked() {
+    // Closing the device also ends SDL's audio, so the next open finds the
+    // devices and sound server of the moment.
+    output_.reset(); // no mix() runs after this
+    // What the device held but did not play is lost with it: each stream
+    // goes back to the frame that was being heard when the device last
+    // asked for a block, the last moment it was surely playing. Frames it
+    // took then may be heard twice; none is skipped, however late the loss
+    // is noticed. A stream that is not drawn from keeps its place while no
+    // device plays.
+    std::vector<std::shared_ptr<Stream>> streams;
+    {
+        std::lock_guard lock(streams_mutex_);
+        for (auto& [handle, stream] : streams_)
+            streams.push_back(stream);
     }
-    return open_output_locked();
+    const Stream::Clock::time_point last_mix{
+        Stream::Clock::duration(last_mix_.load(std::memory_order_relaxed))};
+    // A track that has run out and handed over to the next stays ended:
+    // playing its last moments again would lay them over the next one.
+    std::erase_if(streams, [](const auto& stream) { return stream->handed_over(); });
+    std::vector<std::int64_t> heard;
+    for (auto& stream : streams)
+        heard.push_back(last_mix.time_since_epoch().count() != 0
+                            ? stream->position_frames_at(last_mix)
+                            : stream->position_frames());
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        streams[i]->set_position(heard[i]);
 }
 
 void Engine::report_device_failure() {

@@ -2,24 +2,24 @@
 // spectrum plans and the thread that delivers end-of-stream reports.
 //
 // Threads:
-//  - callers (the UI thread, or a report callback) use the public methods;
+//  - callers (the UI thread, the background jobs, a report callback) use the
+//    public methods; they change the table of streams under
+//    `streams_mutex_` and hand the mix a new list through `mix_table_`;
 //  - the output's real-time thread (PipeWire's data thread, or SDL's audio
-//    thread) runs mix(), which holds `streams_mutex_` while it goes
-//    over the table and each stream's own lock while it copies that stream's
-//    frames. Lock order: `streams_mutex_`, then a stream's lock;
+//    thread) runs mix(), which reads the list it was handed without any
+//    lock of the table's, and takes each stream's own lock while it copies
+//    that stream's frames (held by others only for copies, never across
+//    decoding or I/O);
 //  - the report thread sleeps on `end_signal_`, a semaphore that mix() posts
 //    without any lock, collects the reports and calls them with no lock held;
-//  - the device thread looks at the output a few times a second and, when it
-//    has gone, replaces it with the device chosen (or the default) of the
-//    moment, holding `device_mutex_` (which guards `output_`) meanwhile. Each
-//    stream goes on from where it was heard. While no device opens, it tries
-//    again every second, and reports the failure once to the streams' device
-//    syncs, with no lock held. It also moves the sound to a device chosen,
-//    back to the default when the chosen one goes (saying so once through
-//    the device notice), and to the chosen one again when it is back and a
-//    track starts. When nothing has played for two seconds it closes the
-//    device, so that a player at rest wakes nobody, and opens it again as
-//    soon as a stream is told to play;
+//  - the device thread owns the output (`output_`, under `device_mutex_`)
+//    and every decision about it, made by one transition function
+//    (device_machine.h) at each look: which kind of output to open (native
+//    where PipeWire lists a sink, SDL otherwise), the wait for a late link,
+//    losses and moves, the rest after two quiet seconds and the wake when a
+//    stream is told to play, the failure told to the streams' device syncs
+//    and the chosen device's absence told through the device notice, both
+//    with no lock held. Each stream goes on from where it was heard;
 //  - the device list's own thread (PipeWire's registry) wakes the device
 //    thread when a device comes or goes; callers read the list under
 //    `devices_mutex_`, which the device thread holds only to swap it.
@@ -29,8 +29,10 @@
 #pragma once
 
 #include "audio_library.h"
+#include "device_machine.h"
 #include "end_signal.h"
 #include "fft_analyzer.h"
+#include "mix_table.h"
 #include "output.h"
 #include "pipewire_devices.h"
 #include "stream.h"
@@ -49,9 +51,10 @@ namespace kelvari::audio {
 
 class Engine {
 public:
-    // nullptr when no output device can be opened. `output_delay_frames`: how
-    // long the device takes to play a block out, when known better than the
-    // output's own estimate.
+    // nullptr when no output can be opened at all. An output the server has
+    // taken but not linked yet is open: its sound starts when the link
+    // comes. `output_delay_frames`: how long the device takes to play a
+    // block out, when known better than the output's own estimate.
     static std::unique_ptr<Engine> start(std::optional<int> output_delay_frames = {});
     // Closes the device, ends every stream, joins the engine's own threads;
     // a decoder thread held by a read is let go after a moment.
@@ -81,6 +84,8 @@ public:
     void want_sound();
     // No device is open because nothing has played for a while.
     bool resting() const;
+    // The longest the mix has waited for a stream's lock, in ns.
+    static std::int64_t longest_lock_wait_ns() { return Stream::longest_lock_wait_ns(); }
 
     // The sound server's output devices now (none without PipeWire).
     std::vector<OutputDevice> devices() const;
@@ -113,9 +118,16 @@ private:
     // Whether nothing has played, or been told to, for long enough to close
     // the device.
     bool rest_due() const;
-    // Opens the chosen device when it is there, else the default; says so
-    // when the chosen one is missing. Needs `device_mutex_`.
-    bool open_output_locked();
+    // Whether a stream is told to play now.
+    bool stream_playing() const;
+    // What the device thread sees now. Needs `device_mutex_`.
+    DeviceView look_locked(bool retry_due);
+    // Carries out a decision; a failure is told with the lock released.
+    // Needs `device_mutex_`, held by `lock`.
+    void carry_out(const DeviceDecision& d, std::unique_lock<std::mutex>& lock);
+    // Opens an output of `kind` on the chosen device when it is there, else
+    // the default. Needs `device_mutex_`.
+    bool open_output_locked(OutputKind kind);
     // Whether the device thread must move the sound to another device now.
     // Needs `device_mutex_`.
     bool move_due_locked();
@@ -127,14 +139,19 @@ private:
     // Connects to the list of devices again once its server has gone. Needs
     // `device_mutex_`.
     void renew_devices_locked();
-    // Replaces a lost device, or tries again to open one. Needs `device_mutex_`.
-    // False when none opens.
-    bool replace_output_locked();
+    // Closes the output; what it held but did not play is played again.
+    // Needs `device_mutex_`.
+    void close_output_locked();
     void report_device_failure();
+    // Hands the mix the table as it is now. Needs `streams_mutex_`.
+    void publish_locked();
 
     std::mutex device_mutex_;
     std::condition_variable device_wake_;
-    std::unique_ptr<Output> output_; // guarded by device_mutex_
+    std::unique_ptr<Output> output_;              // guarded by device_mutex_
+    OutputKind output_kind_ = OutputKind::Native; // likewise: of `output_`
+    Stream::Clock::time_point output_opened_{};   // likewise
+    DeviceMachine machine_;                       // likewise
     std::optional<int> fixed_delay_frames_;
     // SDL's period is a 16-bit sample count, and PipeWire's quantum at most
     // 8192 frames: this holds any block either asks for.
@@ -154,7 +171,8 @@ private:
     std::atomic<bool> sound_wanted_{false};
     // Closed while nothing plays; changed by the device thread alone.
     std::atomic<bool> resting_{false};
-    bool missing_reported_ = false; // guarded by device_mutex_: once an absence
+    bool missing_reported_ = false;        // guarded by device_mutex_: once an absence
+    Stream::Clock::time_point last_try_{}; // guarded by device_mutex_
 
     mutable std::mutex devices_mutex_;
     std::unique_ptr<PipeWireDevices> devices_; // guarded by devices_mutex_
@@ -170,7 +188,11 @@ private:
 
     mutable std::mutex streams_mutex_;
     std::map<HSTREAM, std::shared_ptr<Stream>> streams_; // guarded by streams_mutex_
-    HSTREAM next_handle_ = 0x10000;                      // guarded by streams_mutex_
+    MixTable mix_table_; // published under streams_mutex_, read by mix() alone
+    // One count for the whole process: a handle is never given twice, so a
+    // late free of a stream of an engine that has gone frees nothing of the
+    // next one's.
+    static std::atomic<HSTREAM> next_handle_;
     std::atomic<HSYNC> next_sync_{0x10000};
 
     std::mutex spectrum_mutex_;

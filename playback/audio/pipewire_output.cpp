@@ -12,11 +12,10 @@
 namespace kelvari::audio {
 namespace {
 
-// How long opening waits for the server to take the stream.
-constexpr auto kConnectWait = std::chrono::seconds(2);
-// How long the stream may stay paused after it played before its device
-// counts as gone: a move to another device pauses it for a moment.
-constexpr std::chrono::nanoseconds kLastingPause = std::chrono::milliseconds(1000);
+// How long opening waits for the server itself to take the stream (not for
+// the session manager to link it): a server that does not answer in this
+// time is as good as none, and the device thread tries again.
+constexpr auto kServerAnswer = std::chrono::seconds(2);
 // The block asked for when the server names no size (1024 frames, 23 ms).
 constexpr std::uint32_t kDefaultBlockFrames = 1024;
 
@@ -49,10 +48,8 @@ void PipeWireOutput::StreamDestroyer::operator()(pw_stream* stream) const {
 
 PipeWireOutput::PipeWireOutput() : events_(std::make_unique<Events>()) {}
 
-std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string& device,
-                                             bool* server_answered) {
+std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string& device) {
     init_once();
-    if (server_answered) *server_answered = false;
     std::unique_ptr<PipeWireOutput> out(new PipeWireOutput());
     out->render_ = std::move(render);
     out->device_ = device;
@@ -103,15 +100,17 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string&
         pw_thread_loop_unlock(out->loop_.get());
         return nullptr;
     }
-    // Waits for the server's word: the stream plays on a device, or there is
-    // no server, or it refused the stream. A server with no device to play
-    // on leaves the stream paused: no output opened.
-    const auto until = std::chrono::steady_clock::now() + kConnectWait;
-    while (out->state_ != PW_STREAM_STATE_STREAMING && out->state_ != PW_STREAM_STATE_ERROR &&
+    // Waits for the server's word: it took the stream (paused until it is
+    // linked, or streaming already), or there is no server, or it refused
+    // the stream.
+    const auto taken = [&] {
+        return out->state_ == PW_STREAM_STATE_PAUSED || out->state_ == PW_STREAM_STATE_STREAMING;
+    };
+    const auto until = std::chrono::steady_clock::now() + kServerAnswer;
+    while (!taken() && out->state_ != PW_STREAM_STATE_ERROR &&
            std::chrono::steady_clock::now() < until)
         pw_thread_loop_timed_wait(out->loop_.get(), 1);
-    const bool running = out->state_ == PW_STREAM_STATE_STREAMING;
-    if (server_answered) *server_answered = out->state_ == PW_STREAM_STATE_PAUSED || running;
+    const bool running = taken();
     if (!running) out->stream_.reset();
     pw_thread_loop_unlock(out->loop_.get());
     if (!running) return nullptr;
@@ -129,26 +128,23 @@ PipeWireOutput::~PipeWireOutput() {
 
 void PipeWireOutput::state_changed(int state) {
     // An error, or unconnected after it ran: the server went away. Paused
-    // after it played (the player never pauses the stream): the server has no
-    // device left to play it on.
-    // A stream the server moves to another device (the desktop's default
-    // changed) pauses for a moment too: only a pause that lasts is a loss.
+    // (the player never pauses the stream): not linked yet, moved to another
+    // device, or its device went; which of them, the registry tells the
+    // device thread.
     const int before = state_.exchange(state);
     if (state == PW_STREAM_STATE_ERROR ||
         (state == PW_STREAM_STATE_UNCONNECTED && before != PW_STREAM_STATE_UNCONNECTED &&
          before != PW_STREAM_STATE_CONNECTING))
         lost_ = true;
-    if (state == PW_STREAM_STATE_PAUSED && before == PW_STREAM_STATE_STREAMING)
-        paused_since_ns_ = monotonic_ns();
-    else if (state == PW_STREAM_STATE_STREAMING)
-        paused_since_ns_ = 0;
     pw_thread_loop_signal(loop_.get(), false);
 }
 
 bool PipeWireOutput::lost() const {
-    if (lost_.load(std::memory_order_relaxed)) return true;
-    const std::int64_t paused = paused_since_ns_.load(std::memory_order_relaxed);
-    return paused != 0 && monotonic_ns() - paused > kLastingPause.count();
+    return lost_.load(std::memory_order_relaxed);
+}
+
+bool PipeWireOutput::linked() const {
+    return state_.load(std::memory_order_relaxed) == PW_STREAM_STATE_STREAMING;
 }
 
 void PipeWireOutput::process() {
@@ -163,16 +159,16 @@ void PipeWireOutput::process() {
     std::uint32_t frames = b->requested ? std::uint32_t(b->requested) : kDefaultBlockFrames;
     frames = std::min(frames, room);
 
-    // What the server and the device still hold before this block: its
-    // delay (in the graph's clock), what waits queued in the stream and what
-    // its resampler keeps, as of `now`, carried forward to this moment; and
-    // the cycle this block fills, which the device plays after the one it
-    // plays now.
+    // When this block's first frame is heard, by the server's documented
+    // rule: after what its resampler keeps and what waits queued in the
+    // stream, and after the delay to the device (in the graph's clock) as of
+    // `now`, less what has passed since. No block of its own is added: the
+    // delay already counts from the cycle this block is taken in.
     pw_time time{};
     std::int64_t delay = 0;
     if (pw_stream_get_time_n(stream, &time, sizeof time) == 0 && time.rate.denom != 0) {
         delay = time.delay * kSampleRate * std::int64_t(time.rate.num) / time.rate.denom +
-                std::int64_t(time.queued) + std::int64_t(time.buffered) + frames;
+                std::int64_t(time.queued) + std::int64_t(time.buffered);
         if (time.now > 0) delay -= (monotonic_ns() - time.now) * kSampleRate / 1'000'000'000;
     }
     render_(static_cast<Sample*>(data.data), int(frames), int(std::max<std::int64_t>(0, delay)));

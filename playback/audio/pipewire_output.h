@@ -4,6 +4,11 @@
 // its delay, what waits in the stream and in its resampler), so the
 // position, the pictures and the time label follow the sound exactly.
 //
+// Opening waits only for the server itself to take the stream. Its link to
+// a device is the session manager's, which may come late (at login, on a
+// loaded machine, while a Bluetooth sink resumes): until then the output is
+// open and not linked, and its sound starts when the link comes.
+//
 // Threads: PipeWire's data thread runs on_process once a cycle (the stream
 // is real-time: nothing there blocks, allocates or takes a lock that another
 // thread holds for long); the stream's own thread loop handles its events,
@@ -15,7 +20,6 @@
 #include "output.h"
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,15 +30,13 @@ namespace kelvari::audio {
 
 class PipeWireOutput : public Output {
 public:
-    // nullptr when no PipeWire server answers, or the stream cannot start;
-    // then `server_answered` says whether a server took the stream (and had
-    // no device to play it on). `device`: the sink to play on (its node
-    // name), "" for the default.
-    static std::unique_ptr<Output> open(RenderFn render, const std::string& device,
-                                        bool* server_answered = nullptr);
+    // nullptr when no PipeWire server answers, or it refuses the stream.
+    // `device`: the sink to play on (its node name), "" for the default.
+    static std::unique_ptr<Output> open(RenderFn render, const std::string& device);
     ~PipeWireOutput() override;
 
     bool lost() const override;
+    bool linked() const override;
     std::string device() const override { return device_; }
 
 private:
@@ -60,7 +62,6 @@ private:
     std::unique_ptr<Events> events_;
     std::atomic<int> state_{0}; // the stream's pw_stream_state
     std::atomic<bool> lost_{false};
-    std::atomic<std::int64_t> paused_since_ns_{0}; // CLOCK_MONOTONIC; 0 while not paused
 };
 
 } // namespace kelvari::audio

@@ -60,6 +60,7 @@ void SdlOutput::callback(void* self, std::uint8_t* stream, int len) {
         std::memset(stream, 0, std::size_t(len));
         return;
     }
+    out->asked_.store(true, std::memory_order_relaxed);
     const int frames = len / kBytesPerFrame;
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())

@@ -7,6 +7,7 @@
 
 #include "output.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace kelvari::audio {
@@ -18,6 +19,7 @@ public:
     ~SdlOutput() override;
 
     bool lost() const override;
+    bool linked() const override { return asked_.load(std::memory_order_relaxed); }
 
 private:
     SdlOutput() = default;
@@ -31,6 +33,7 @@ private:
     // for but cannot report.
     int delay_frames_ = 0;
     bool subsystem_started_ = false;
+    std::atomic<bool> asked_{false}; // the device has asked for a block
 
     // Over a sound server (`paced_`) SDL's thread calls at the server's cycles, not at
     // the device's even pace: some calls come early, then one a cycle late,

@@ -33,7 +33,27 @@ ThreadsOut& let_go() {
     return *count;
 }
 
+std::atomic<std::int64_t> longest_wait_ns{0};
+
 } // namespace
+
+std::int64_t Stream::longest_lock_wait_ns() {
+    return longest_wait_ns.load(std::memory_order_relaxed);
+}
+
+std::unique_lock<std::mutex> Stream::lock_for_mix() const {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (lock) return lock;
+    const auto start = Clock::now();
+    lock.lock();
+    const std::int64_t waited =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    std::int64_t longest = longest_wait_ns.load(std::memory_order_relaxed);
+    while (waited > longest &&
+           !longest_wait_ns.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
+    }
+    return lock;
+}
 
 int Stream::decoders_let_go() {
     return let_go().count();
@@ -214,7 +234,7 @@ bool Stream::end_heard_locked(int frames, Clock::time_point now) {
 
 Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clock::time_point now,
                                 int delay_frames, const MixLevel& level, bool may_join) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lock_for_mix();
     if (state_ != State::Playing) return {};
     if (!primed_) {
         // Two device periods ahead (never more than the decoder goes), or
@@ -229,7 +249,7 @@ Stream::Rendered Stream::render(MixSample* mix, Sample* scratch, int frames, Clo
 Stream::Rendered Stream::start_joined(MixSample* mix, Sample* scratch, int frames, int offset,
                                       Clock::time_point now, int delay_frames,
                                       const MixLevel& level, bool may_join) {
-    std::lock_guard lock(mutex_);
+    const auto lock = lock_for_mix();
     if (state_ != State::Stopped) return {};
     state_ = State::Playing;
     primed_ = true; // it joins in this very block, however far its decoder is

@@ -118,6 +118,9 @@ public:
     // decoder thread stops when it next looks, without anybody waiting.
     void retire();
 
+    // The longest the device callback has waited for a stream's lock, in ns.
+    static std::int64_t longest_lock_wait_ns();
+
     // Decoder threads of freed streams that have not ended yet.
     static int decoders_let_go();
     // Waits until none is left, until `deadline` at the latest: true when none is.
@@ -129,6 +132,8 @@ public:
 private:
     enum class State { Stopped, Playing, Paused, Ended };
 
+    // The device callback's hold of `mutex_`, its wait counted when it has one.
+    std::unique_lock<std::mutex> lock_for_mix() const;
     // Starts the decoder thread once. Needs `mutex_`.
     void start_decoder_locked();
     void decode_loop();
