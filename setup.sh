@@ -27,6 +27,10 @@ PACKAGES=(
   g++-aarch64-linux-gnu qemu-user file
   lintian appstream
 )
+# For the tests alone: the sound set-ups they start (PulseAudio alone, or
+# beside a PipeWire daemon) and another player as the reference for when a
+# sample is heard.
+TEST_PACKAGES=(pulseaudio mpv)
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build_dir="${KELVARI_BUILD_DIR:-$here/build}"
@@ -58,9 +62,9 @@ source_entries() {
     }'
 }
 
-install_missing() {
+install_missing() { # [EXTRA PACKAGE...]
   local missing=() update=""
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   local sudo=""
@@ -80,6 +84,12 @@ install_missing() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # PulseAudio installed here is for the tests, which start their own: on
+  # a desktop whose sound server is PipeWire's, a PulseAudio started at
+  # login would take its socket. Nothing starts it but the tests.
+  if [[ " ${missing[*]} " == *" pulseaudio "* ]] && command -v systemctl >/dev/null; then
+    $sudo systemctl --global mask pulseaudio.service pulseaudio.socket >/dev/null 2>&1 || true
+  fi
 }
 
 build() {
@@ -89,14 +99,14 @@ build() {
 }
 
 case "${1:-}" in
-  deps) install_missing ;;
+  deps) install_missing "${TEST_PACKAGES[@]}" ;;
   run)
     install_missing
     build
     exec "$build_dir/app/kelvari"
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build
     cd "$build_dir"
     # shellcheck disable=SC2086

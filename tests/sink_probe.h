@@ -127,7 +127,9 @@ private:
     pw_stream_events events_{};
     std::mutex mutex_;
     std::vector<std::int64_t> clicks_; // guarded by mutex_
-    int quiet_ = 0;                    // the process thread's
+    // The process thread's. What came before the probe was linked counts as
+    // quiet: a sound already playing then begins, for the probe, there.
+    int quiet_ = quiet_frames_;
     int buffers_ = 0;                  // guarded by mutex_
     std::int64_t last_ramp_ = -1;      // guarded by mutex_
 };
