@@ -83,6 +83,13 @@ public:
         std::lock_guard lock(mutex_);
         return last_ramp_;
     }
+    // Breaks in a ramp that passed the sink: a frame that is not the one
+    // after the frame before it (a block lost or repeated), or a gap of
+    // other frames between two of its frames.
+    int ramp_breaks() {
+        std::lock_guard lock(mutex_);
+        return ramp_breaks_;
+    }
     // Buffers recorded so far: the probe is linked and running.
     int buffers() {
         std::lock_guard lock(mutex_);
@@ -115,7 +122,13 @@ private:
                     clicks_.push_back(first_ns + std::int64_t(i) * 1'000'000'000 / 44100);
                 quiet_ = loud ? 0 : quiet_ + 1;
                 const std::int64_t ramp = ramp_index(s[2 * i], s[2 * i + 1]);
-                if (ramp >= 0) last_ramp_ = ramp;
+                if (ramp >= 0) {
+                    if (last_ramp_ >= 0 && (ramp_gap_ || ramp != last_ramp_ + 1)) ++ramp_breaks_;
+                    ramp_gap_ = false;
+                    last_ramp_ = ramp;
+                } else if (last_ramp_ >= 0) {
+                    ramp_gap_ = true;
+                }
             }
         }
         pw_stream_queue_buffer(stream_, b);
@@ -130,8 +143,10 @@ private:
     // The process thread's. What came before the probe was linked counts as
     // quiet: a sound already playing then begins, for the probe, there.
     int quiet_ = quiet_frames_;
-    int buffers_ = 0;                  // guarded by mutex_
-    std::int64_t last_ramp_ = -1;      // guarded by mutex_
+    int buffers_ = 0;             // guarded by mutex_
+    std::int64_t last_ramp_ = -1; // guarded by mutex_
+    bool ramp_gap_ = false;       // likewise: other frames since the ramp's last
+    int ramp_breaks_ = 0;         // likewise
 };
 
 } // namespace kelvari::test
