@@ -34,7 +34,7 @@ if [ "$display" = wayland ]; then
     for _ in $(seq 200); do
       dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.NameHasOwner string:org.mpris.MediaPlayer2.kelvari 2>/dev/null |
-        grep -q true && return 0
+        grep true >/dev/null && return 0
       sleep 0.05
     done
     fail "the program did not start on Wayland"
@@ -92,10 +92,10 @@ case "$setup" in
     # The output rests once nothing has played for two seconds: the
     # player's stream leaves the server.
     for _ in $(seq 100); do
-      pw-cli ls Node 2>/dev/null | grep -q 'node.name = "kelvari"' || break
+      prints 'node.name = "kelvari"' pw-cli ls Node || break
       sleep 0.1
     done
-    pw-cli ls Node | grep -q 'node.name = "kelvari"' && fail "the output never rested"
+    prints 'node.name = "kelvari"' pw-cli ls Node && fail "the output never rested"
     kill -STOP "$wp"
     start=$(now)
     mpris Play
@@ -129,7 +129,7 @@ record_onsets onsets
 echo "$setup ($display): sound began at (ms from the start):" $(for t in $onsets; do echo $(((t - start) / 1000000)); done)
 [ "$boxes" -eq 0 ] || fail "a message box appeared"
 [ "$kind" != pulseaudio ] && [ "$setup" != pulse-pipewire ] ||
-  pactl list sink-inputs | grep -q 'application.name = "Kelvari"' || fail "not on PulseAudio"
+  prints 'application.name = "Kelvari"' pactl list sink-inputs || fail "not on PulseAudio"
 
 # The sound began at the sink within 2 s of `from` (the start, or the link):
 # the first onset after the last sound before `start` (the track's first

@@ -46,7 +46,7 @@ EOF
   setup_pids+=($!)
   for _ in $(seq 100); do
     local ahead
-    ahead=$(pactl list sinks | awk '/^\s*Latency:/ {print $2; exit}')
+    ahead=$(pactl list sinks | awk '/^\s*Latency:/ && !seen {print $2; seen = 1}')
     [ -n "$ahead" ] && [ "$ahead" -lt 100000 ] && break
     sleep 0.05
   done
@@ -113,7 +113,16 @@ record_start() { # SECONDS [nowait]: nowait when the recorder cannot be linked y
   esac
 }
 
-probe_linked() { pw-link -l | grep -A1 '^sink-probe:input_FL' | grep -q '|<-' && echo linked; }
+probe_linked() { prints '^sink-probe:input_FL' pw-link -l && echo linked; }
+
+# Whether a command's output holds a line matching PATTERN. Read whole first:
+# a grep -q that stops early breaks the command's pipe, and under pipefail a
+# match then reads as none.
+prints() { # PATTERN COMMAND...
+  local text
+  text=$("${@:2}" 2>/dev/null) || true
+  grep -q -- "$1" <<<"$text"
+}
 
 # Polls a command, quietly, until it succeeds and prints something (5 s at most).
 wait_until() {
