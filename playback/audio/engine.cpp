@@ -55,14 +55,18 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
     {
         // The first output is opened at once, as if a stream wanted sound,
         // so that a machine with nothing to play on says so now. An output
-        // that waits for its link has opened.
+        // that waits for its link has opened, and where PipeWire lists a
+        // sink there is a device, even if the server was too slow to take
+        // the stream: the device thread tries again.
         std::unique_lock lock(engine->device_mutex_);
         engine->renew_devices_locked();
         DeviceView view = engine->look_locked(false);
         view.wanted = true;
         engine->carry_out(Step(engine->machine_, view), lock);
-        engine->carry_out(Step(engine->machine_, engine->look_locked(false)), lock);
-        if (engine->machine_.state == DeviceState::Failed) return nullptr;
+        const DeviceView opened = engine->look_locked(false);
+        engine->carry_out(Step(engine->machine_, opened), lock);
+        if (engine->machine_.state == DeviceState::Failed && opened.server != Server::PipeWireSink)
+            return nullptr;
     }
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
     engine->device_thread_ = std::thread(&Engine::device_loop, engine.get());
