@@ -4,7 +4,9 @@
 // break in it (a block lost or repeated, or a gap). Meanwhile the window's
 // thread takes the picture's samples and spectrum 30 times a second, as the
 // frame loop does. Also prints the longest the device callback waited for a
-// lock, and how long the add took.
+// lock, and how long the add took. Each round is followed by one as long
+// without the add, so that breaks the machine makes on its own (a busy
+// machine, where the server's thread is not real-time) stand apart.
 //   bench_add_dropouts [ROUNDS]
 #include "audio_library.h"
 #include "bench_support.h"
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string ramp = session.file("ramp.wav");
     kelvari::test::write_wav(ramp, 40 * 44100, kelvari::test::ramp_sample);
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < 2 * rounds; ++round) {
+        const bool adding = round % 2 == 0;
         QTemporaryDir dir;
         const std::string root = dir.path().toStdString();
         const std::string wav = root + "/one.wav";
@@ -79,7 +82,16 @@ int main(int argc, char** argv) {
         });
         frames.start(33);
         const auto t0 = std::chrono::steady_clock::now();
-        const auto result = form.AddFiles({dir.filePath("new")}, true);
+        int added = 0;
+        if (adding)
+            added = form.AddFiles({dir.filePath("new")}, true).added;
+        else
+            kelvari::test::wait_until(
+                [] {
+                    QCoreApplication::processEvents();
+                    return false;
+                },
+                800ms);
         const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -92,10 +104,10 @@ int main(int argc, char** argv) {
         frames.stop();
         const std::int64_t heard = probe.last_ramp_frame();
         BASS_StreamFree(h);
-        std::printf("round %d: %d files added in %.0f ms; %.1f s of the ramp heard, %d breaks; "
+        std::printf("round %d, %s: %d files added in %.0f ms; %.1f s of the ramp heard, %d breaks; "
                     "the mix waited for a lock at most %u us\n",
-                    round + 1, result.added, took, double(heard) / 44100, probe.ramp_breaks(),
-                    KELVARI_GetMixLockWait());
+                    round / 2 + 1, adding ? "adding" : "no add", added, took, double(heard) / 44100,
+                    probe.ramp_breaks(), KELVARI_GetMixLockWait());
         std::fflush(stdout);
     }
     session.force("quantum", 0);
