@@ -407,9 +407,12 @@ void Engine::carry_out(const DeviceDecision& d, std::unique_lock<std::mutex>& lo
     }
     if (d.next == DeviceState::Resting && !resting_) {
         resting_ = true;
+        // A stream told to play while the rest was decided found resting_
+        // still false and woke nobody: looked at after it was set, it is
+        // never missed.
+        if (sound_wanted_.load()) wake_ = true;
     } else if (d.next != DeviceState::Resting && resting_) {
-        // Looked at after resting_ was set, so that a stream told to play
-        // meanwhile is never missed; the quiet is counted from the wake.
+        // Woken: the quiet is counted from here.
         resting_ = false;
         last_playing_.store(Stream::Clock::now().time_since_epoch().count());
     }
