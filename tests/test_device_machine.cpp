@@ -98,6 +98,8 @@ const Case kCases[] = {
      With(On(kSink, O::Waiting), wanted),
      {.next = S::WaitingForLink}},
     {"waiting, the link comes", S::WaitingForLink, On(kSink, O::Streaming), {.next = S::Playing}},
+    {"the link comes as another device is chosen: reopened there", S::WaitingForLink,
+     With(On(kSink, O::Streaming), moved), Open(S::Opening, kNative, true)},
     {"waiting natively, the sinks have gone: SDL tried", S::WaitingForLink, On(kNoSink, O::Waiting),
      Open(S::Opening, kSdl, true)},
     {"waiting on SDL over a sinkless PipeWire, silent: failed",

@@ -10,9 +10,8 @@ DeviceDecision Reopen(const DeviceView& view) {
             .kind = ChooseOutput(view.server)};
 }
 
+// An output open and not linked: quiet and moves are looked at before this.
 DeviceDecision WhileWaiting(const DeviceView& view) {
-    if (view.quiet) return {.next = DeviceState::Resting, .close = true};
-    if (view.move_due) return Reopen(view);
     // A native stream can only be linked to a sink the registry lists: with
     // none, PulseAudio may be the real server, through SDL.
     if (view.open_kind == OutputKind::Native && view.server != Server::PipeWireSink)
@@ -31,30 +30,23 @@ DeviceDecision Decide(const DeviceState state, const DeviceView& view) {
             return {.next = DeviceState::Opening, .open = true, .kind = ChooseOutput(view.server)};
         return {.next = DeviceState::Resting};
     case DeviceState::Opening:
-        switch (view.output) {
-        case OutputNow::None:
-        case OutputNow::Lost:
+        if (view.output == OutputNow::None || view.output == OutputNow::Lost)
             return {.next = DeviceState::Failed,
                     .close = view.output == OutputNow::Lost,
                     .report_failure = true};
-        case OutputNow::Waiting:
-            return {.next = DeviceState::WaitingForLink};
-        case OutputNow::Streaming:
-            return {.next = DeviceState::Playing};
-        }
-        break;
+        // Another device chosen while this one opened: a choice is told once.
+        if (view.move_due) return Reopen(view);
+        if (view.output == OutputNow::Waiting) return {.next = DeviceState::WaitingForLink};
+        return {.next = DeviceState::Playing};
     case DeviceState::WaitingForLink:
-        if (view.output == OutputNow::Lost || view.output == OutputNow::None) return Reopen(view);
-        if (view.output == OutputNow::Streaming) return {.next = DeviceState::Playing};
-        return WhileWaiting(view);
     case DeviceState::Playing:
         if (view.output == OutputNow::Lost || view.output == OutputNow::None) return Reopen(view);
         if (view.quiet) return {.next = DeviceState::Resting, .close = true};
         if (view.move_due) return Reopen(view);
-        // Paused by the server after it played: moved to another device (a
-        // link comes), or its device went.
-        if (view.output == OutputNow::Waiting) return WhileWaiting(view);
-        return {.next = DeviceState::Playing};
+        if (view.output == OutputNow::Streaming) return {.next = DeviceState::Playing};
+        // Not linked yet; or, after it played, paused by the server: moved
+        // to another device (a link comes), or its device went.
+        return WhileWaiting(view);
     case DeviceState::Failed:
         if (view.quiet) return {.next = DeviceState::Resting};
         if (view.retry_due)

@@ -349,8 +349,9 @@ void Engine::device_loop() {
         // link that comes; at rest, or while none opens, another look is
         // taken every second. A device that comes or goes, one chosen, or a
         // stream told to play is seen at once.
-        const bool watching =
-            machine_.state == DeviceState::Playing || machine_.state == DeviceState::WaitingForLink;
+        const bool watching = machine_.state == DeviceState::Playing ||
+                              machine_.state == DeviceState::WaitingForLink ||
+                              machine_.state == DeviceState::Opening;
         const bool woken = device_wake_.wait_for(lock, watching ? 250ms : 1000ms, [this] {
             return stopping_.load() || wake_.exchange(false);
         });
@@ -361,8 +362,9 @@ void Engine::device_loop() {
         if (lost) renew_devices_locked();
         const bool retry_due = woken || Stream::Clock::now() - last_try_ >= kRetryEvery;
         carry_out(Step(machine_, look_locked(retry_due)), lock);
-        // An open is judged at once: linked, waiting for its link, or failed.
-        if (machine_.state == DeviceState::Opening)
+        // An open is judged at once: linked, waiting for its link, failed,
+        // or opened again where another device was chosen meanwhile.
+        for (int judged = 0; judged < 3 && machine_.state == DeviceState::Opening; ++judged)
             carry_out(Step(machine_, look_locked(false)), lock);
         if (missing_news_locked()) {
             lock.unlock();
