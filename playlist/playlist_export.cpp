@@ -19,8 +19,17 @@ QByteArray MakeM3u8(const QStringList& lines, const QString& folder) {
         AppendLossless(out, entry.name);
         out += '\n';
         const bool relative = below.size() > 1 && entry.path.startsWith(below);
-        AppendLossless(out, relative ? QStringView(entry.path).mid(below.size())
-                                     : QStringView(entry.path));
+        const QStringView path =
+            relative ? QStringView(entry.path).mid(below.size()) : QStringView(entry.path);
+        // Written so that any reader takes the line whole: every reader trims
+        // white space at either end of a line, which would name another file
+        // (or none), so such a path is a file URI, its bytes escaped; and a
+        // line that starts with "#" is a comment to every reader, so a name
+        // like "#1 Hit.mp3" is written "./#1 Hit.mp3".
+        if (path.front().isSpace() || path.back().isSpace())
+            out += "file://" + EncodeFileName(entry.path).toPercentEncoding("/");
+        else
+            AppendLossless(out.append(path.startsWith(u'#') ? "./" : ""), path);
         out += '\n';
     }
     return out;

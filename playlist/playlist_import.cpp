@@ -120,8 +120,12 @@ private:
         take(absolute(path), depth + 1);
     }
 
-    std::string absolute(const std::string& path) const {
+    std::string absolute(std::string path) const {
         if (path.empty() || path[0] == '/') return path;
+        // "./#1 Hit.mp3" is how a name that begins with "#" is written: the
+        // entry is the file itself, its path as the folder's own.
+        while (path.size() > 2 && path.compare(0, 2, "./") == 0)
+            path.erase(0, path.find_first_not_of('/', 2));
         const std::string& folder = folder_stack_.back();
         return folder.empty() ? path : folder + "/" + path;
     }

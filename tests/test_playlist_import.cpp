@@ -169,4 +169,56 @@ TEST(PlaylistExport, WhatIsWrittenReadsBackAsTheSameEntries) {
     EXPECT_EQ(ExpandPlaylists({dir.file("out/list.m3u8")}).paths, files);
 }
 
+// Names that a reader would take for a comment or trim, and names with the
+// characters a URI escapes: each is written so that it reads back as the
+// same entry, here and by any reader, and never as a file that happens to
+// carry the trimmed name.
+TEST(PlaylistExport, EveryNameReadsBackAsItself) {
+    kelvari::test::TempDir dir;
+    fs::create_directories(dir.file("out"));
+    fs::create_directories(dir.file("elsewhere"));
+    write(dir.file("out/intro.mp3"), "x"); // what a trimmed " intro.mp3" would name
+    write(dir.file("out/1 Hit.mp3"), "x"); // likewise
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a name that begins with #", dir.file("out/#1 Hit.mp3")},
+        {"a leading space", dir.file("out/ intro.mp3")},
+        {"a trailing space", dir.file("out/outro.mp3 ")},
+        {"a leading tab", dir.file("out/\tnote.mp3")},
+        {"a tab inside", dir.file("out/tab\tname.mp3")},
+        {"a percent sign", dir.file("out/100%.mp3")},
+        {"a question mark", dir.file("out/what?.mp3")},
+        {"GBK bytes", dir.file("out/\xB8\xE8\xC7\xFA.mp3")},
+        {"an absolute path with #", dir.file("elsewhere/#5 live.mp3")},
+        {"an absolute path with a space at its end", dir.file("elsewhere/end.mp3 ")},
+    };
+    QStringList lines;
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        write(c.path, "x");
+        files.push_back(c.path);
+        const QString path = kelvari::playlist::DecodeFileName(QByteArray::fromStdString(c.path));
+        lines << kelvari::playlist::MakePlaylistLine(kelvari::playlist::FileNameOf(path),
+                                                     QStringLiteral("00:03"), path);
+    }
+    const QByteArray text = kelvari::playlist::MakeM3u8(
+        lines, kelvari::playlist::DecodeFileName(QByteArray::fromStdString(dir.file("out"))));
+    write(dir.file("out/list.m3u8"), text.toStdString());
+    // As any reader reads it: no entry line is a comment or has white space
+    // at either end.
+    int entries = 0;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        ++entries;
+        EXPECT_EQ(line, line.trimmed()) << line.toStdString();
+    }
+    EXPECT_EQ(entries, int(std::size(cases))) << text.toStdString();
+    const auto read = ExpandPlaylists({dir.file("out/list.m3u8")}).paths;
+    ASSERT_EQ(read.size(), files.size()) << text.toStdString();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(read[i], files[i]) << cases[i].what << "\n" << text.toStdString();
+}
+
 } // namespace
