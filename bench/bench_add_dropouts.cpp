@@ -26,17 +26,8 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-struct NoDialog : kelvari::app::FileDialog {
-    QStringList openFiles(QWidget*, const QStringList&) override { return {}; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-struct NoFileManager : kelvari::app::FileManager {
-    void showItem(const QString&) override {}
-};
-
-} // namespace
+using kelvari::bench::ListDialog;
+using kelvari::bench::NoFileManager;
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -61,7 +52,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(root + "/new");
         for (int i = 0; i < 20000; ++i)
             std::filesystem::create_hard_link(wav, root + "/new/" + std::to_string(i) + ".wav");
-        NoDialog dialog;
+        ListDialog dialog; // nothing is chosen through it
         kelvari::bench::QuietBoxes boxes;
         NoFileManager manager;
         const QString playlist = dir.filePath("User.kiv");

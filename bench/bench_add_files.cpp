@@ -21,18 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-struct ListDialog : kelvari::app::FileDialog {
-    QStringList files;
-    QStringList openFiles(QWidget*, const QStringList&) override { return files; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
-};
-struct NoFileManager : kelvari::app::FileManager {
-    void showItem(const QString&) override {}
-};
-
-} // namespace
+using kelvari::bench::ListDialog;
+using kelvari::bench::NoFileManager;
 
 // Median ms a file over 5 adds of `files` to an empty playlist; -1 on failure.
 double add_ms_a_file(const QStringList& files) {

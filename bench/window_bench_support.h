@@ -1,8 +1,10 @@
 // What the benchmarks of the real window share: message boxes that say
-// nothing (a benchmark has nobody to answer them), and the short silent WAV
-// that big playlists are made of, as links to it.
+// nothing (a benchmark has nobody to answer them), a file dialog that hands
+// over the files it is given and a file manager that shows nothing, and the
+// short silent WAV that big playlists are made of, as links to it.
 #pragma once
 
+#include "desktop_seams.h"
 #include "message_boxes.h"
 
 #include <cstdint>
@@ -17,6 +19,15 @@ struct QuietBoxes : app::MessageBoxes {
     void systemError(const QString&) override {}
     bool question(const QString&, const QString&) override { return false; }
     void errorReport(const QString&) override {}
+};
+
+struct ListDialog : app::FileDialog {
+    QStringList files;
+    QStringList openFiles(QWidget*, const QStringList&) override { return files; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+struct NoFileManager : app::FileManager {
+    void showItem(const QString&) override {}
 };
 
 // A WAV of a hundredth of a second of silence.

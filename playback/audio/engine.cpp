@@ -62,10 +62,8 @@ std::unique_ptr<Engine> Engine::start(std::optional<int> output_delay_frames) {
         engine->renew_devices_locked();
         DeviceView view = engine->look_locked(false);
         view.wanted = true;
-        engine->carry_out(Step(engine->machine_, view), lock);
-        const DeviceView opened = engine->look_locked(false);
-        engine->carry_out(Step(engine->machine_, opened), lock);
-        if (engine->machine_.state == DeviceState::Failed && opened.server != Server::PipeWireSink)
+        engine->step_locked(view, lock);
+        if (engine->machine_.state == DeviceState::Failed && view.server != Server::PipeWireSink)
             return nullptr;
     }
     engine->report_thread_ = std::thread(&Engine::report_loop, engine.get());
@@ -361,11 +359,7 @@ void Engine::device_loop() {
         const bool lost = !output_ || output_->lost();
         if (lost) renew_devices_locked();
         const bool retry_due = woken || Stream::Clock::now() - last_try_ >= kRetryEvery;
-        carry_out(Step(machine_, look_locked(retry_due)), lock);
-        // An open is judged at once: linked, waiting for its link, failed,
-        // or opened again where another device was chosen meanwhile.
-        for (int judged = 0; judged < 3 && machine_.state == DeviceState::Opening; ++judged)
-            carry_out(Step(machine_, look_locked(false)), lock);
+        step_locked(look_locked(retry_due), lock);
         if (missing_news_locked()) {
             lock.unlock();
             report_device_missing();
@@ -380,8 +374,7 @@ DeviceView Engine::look_locked(bool retry_due) {
     {
         std::lock_guard lock(devices_mutex_);
         if (devices_ && devices_->connected())
-            view.server =
-                devices_->devices().empty() ? Server::PipeWireNoSink : Server::PipeWireSink;
+            view.server = devices_->any() ? Server::PipeWireSink : Server::PipeWireNoSink;
     }
     if (output_) {
         view.output = output_->lost()     ? OutputNow::Lost
@@ -398,6 +391,14 @@ DeviceView Engine::look_locked(bool retry_due) {
     view.move_due = move_due_locked();
     view.retry_due = retry_due;
     return view;
+}
+
+void Engine::step_locked(const DeviceView& view, std::unique_lock<std::mutex>& lock) {
+    carry_out(Step(machine_, view), lock);
+    // An open is judged at once: linked, waiting for its link, failed, or
+    // opened again where another device was chosen meanwhile.
+    for (int judged = 0; judged < 3 && machine_.state == DeviceState::Opening; ++judged)
+        carry_out(Step(machine_, look_locked(false)), lock);
 }
 
 void Engine::carry_out(const DeviceDecision& d, std::unique_lock<std::mutex>& lock) {

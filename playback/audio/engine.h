@@ -122,6 +122,9 @@ private:
     bool stream_playing() const;
     // What the device thread sees now. Needs `device_mutex_`.
     DeviceView look_locked(bool retry_due);
+    // One step of the machine on `view`, an open judged at once after it.
+    // Needs `device_mutex_`, held by `lock`.
+    void step_locked(const DeviceView& view, std::unique_lock<std::mutex>& lock);
     // Carries out a decision; a failure is told with the lock released.
     // Needs `device_mutex_`, held by `lock`.
     void carry_out(const DeviceDecision& d, std::unique_lock<std::mutex>& lock);

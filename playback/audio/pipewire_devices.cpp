@@ -148,4 +148,9 @@ bool PipeWireDevices::has(const std::string& name) const {
                        [&](const auto& entry) { return entry.second.name == name; });
 }
 
+bool PipeWireDevices::any() const {
+    std::lock_guard lock(mutex_);
+    return !sinks_.empty();
+}
+
 } // namespace kelvari::audio

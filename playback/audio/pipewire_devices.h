@@ -38,6 +38,8 @@ public:
     std::vector<OutputDevice> devices() const;
     // Whether a sink of node name `name` is there now.
     bool has(const std::string& name) const;
+    // Whether any sink is there now.
+    bool any() const;
     // False once the server has gone away: a new connection is needed.
     bool connected() const { return !gone_.load(); }
 
