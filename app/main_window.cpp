@@ -18,6 +18,7 @@ TForm1::~TForm1() {
     FullScreen->hide();             // while the window that handles its events is whole
     PaintBox2->shareFrame(nullptr); // the pictures outlive the members
     FullScreen->shareFrame(nullptr);
+    PaintBox2->showOnPanel(nullptr);
     FormDestroy();
 }
 
@@ -61,6 +62,10 @@ void TForm1::FormCreate() {
                         : std::make_unique<visual::Visualisation>();
     PaintBox2->shareFrame(shared_frame_.get());
     FullScreen->shareFrame(shared_frame_.get());
+    // On Wayland the panel's frames go onto a surface of their own; the
+    // full screen's are painted the ordinary way.
+    wayland_panel_ = WaylandPanel::create();
+    PaintBox2->showOnPanel(wayland_panel_.get());
     vis->tiles = Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     // 10. The logo, decoded by the hidden button's click.
     Button1->click();

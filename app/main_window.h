@@ -21,6 +21,7 @@
 #include "presence_check.h"
 #include "settings_file.h"
 #include "shared_frame.h"
+#include "wayland_panel.h"
 #include "tag_job.h"
 #include "track_advance.h"
 #include "visual_surface.h"
@@ -338,6 +339,8 @@ public:
     // The frame buffer's memory when the display shares it (see
     // SharedFrame), made before vis and ended after it.
     std::unique_ptr<SharedFrame> shared_frame_;
+    // On Wayland the panel's picture goes onto a surface of its own.
+    std::unique_ptr<WaylandPanel> wayland_panel_;
     std::unique_ptr<visual::Visualisation> vis;
     playlist::TextEncoding playlist_encoding = playlist::TextEncoding::Utf8;
 

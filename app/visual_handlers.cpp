@@ -51,9 +51,9 @@ void TForm1::drawFrame() {
     // Nothing is spent on pictures nobody sees; they go on from where they
     // stopped when the panel shows again.
     if (!panelShown()) return;
-    // The X server is still reading the last frame from the shared memory:
-    // this tick waits for the next one (it never happens at thirty frames a
-    // second unless the server is overloaded).
+    // The X server is still reading the last frame from the shared memory,
+    // or the compositor has not yet taken the last one (it takes none while
+    // the window is covered): this tick waits for the next one.
     if (frameBeingRead()) return;
     vis->colours.step(vis->tables);
     SongData data(song);
@@ -73,7 +73,7 @@ void TForm1::drawFrame() {
 }
 
 bool TForm1::frameBeingRead() const {
-    return shared_frame_ && shared_frame_->busy();
+    return (shared_frame_ && shared_frame_->busy()) || picture()->panelBusy();
 }
 
 void TForm1::Timer2Timer() {

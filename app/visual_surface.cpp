@@ -1,6 +1,7 @@
 #include "visual_surface.h"
 
 #include "shared_frame.h"
+#include "wayland_panel.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,6 +25,8 @@ VisualSurface::VisualSurface(QWidget* parent, Qt::WindowFlags flags) : QWidget(p
 
 void VisualSurface::showNote(const QString& text, int ms) {
     note_ = text;
+    // The note is drawn over the frame the ordinary way.
+    leavePanel();
     note_timer_.start(ms);
     update(noteBand());
 }
@@ -75,7 +78,60 @@ void VisualSurface::present(const QImage* frame, const std::vector<char>& black)
     black_ = black;
     watchWindow();
     const QRegion dirty = changed & uncovered();
-    if (!putDirectly(dirty)) update(dirty);
+    if (putOnPanel(dirty) || putDirectly(dirty)) return;
+    update(dirty);
+}
+
+void VisualSurface::showOnPanel(WaylandPanel* panel) {
+    if (panel_ && panel != panel_) leavePanel();
+    panel_ = panel;
+}
+
+bool VisualSurface::panelBusy() const {
+    return panel_ && panel_->busy();
+}
+
+bool VisualSurface::putOnPanel(const QRegion& region) {
+    if (!panel_) return false;
+    // A note over the picture, a screen of more than one device pixel a
+    // point, a scaled frame or one that something lies over other than at
+    // an edge: painted the ordinary way.
+    QWindow* top = window()->windowHandle();
+    const QRect frame = frameRect();
+    const QRegion open = uncovered() & frame;
+    const QRect part = open.boundingRect();
+    if (!frame_ || !note_.isEmpty() || !top || !top->isExposed() || !isVisible() ||
+        devicePixelRatioF() != 1.0 || frame.size() != frame_->size() || part.isEmpty() ||
+        QRegion(part) != open) {
+        leavePanel();
+        return false;
+    }
+    // The window's surface holds its decorations (drawn by Qt on a
+    // compositor that draws none) around what Qt calls the window.
+    const QMargins margins = top->frameMargins();
+    const QPoint at = mapTo(window(), part.topLeft()) + QPoint(margins.left(), margins.top());
+    const QRect from = part.translated(-frame.topLeft());
+    switch (panel_->show(top, *frame_, from, at, region.translated(-frame.topLeft()))) {
+    case WaylandPanel::Shown::No:
+        leavePanel();
+        return false;
+    case WaylandPanel::Shown::ParentCommit:
+        // A pixel beneath the surface painted: Qt commits the window's surface.
+        update(QRect(part.topLeft(), QSize(1, 1)));
+        break;
+    case WaylandPanel::Shown::Yes:
+        break;
+    }
+    return true;
+}
+
+void VisualSurface::leavePanel() {
+    if (!panel_ || !panel_->shown()) return;
+    // Beneath the surface lies whatever was painted when it came: the frame
+    // of now is painted there before the surface goes.
+    if (const QWindow* top = window()->windowHandle(); top && top->isExposed())
+        repaint(uncovered());
+    panel_->hide();
 }
 
 bool VisualSurface::putDirectly(const QRegion& region) {
@@ -120,7 +176,12 @@ bool VisualSurface::eventFilter(QObject* watched, QEvent* event) {
     // the picture goes, or the window is shown again, the server asks for
     // the part uncovered and Qt sends that copy: marked for painting first,
     // the part is painted from the frame of now before it is sent.
-    if (watched == watched_ && event->type() == QEvent::Expose && frame_) update(uncovered());
+    if (watched == watched_ && event->type() == QEvent::Expose) {
+        if (frame_) update(uncovered());
+        // A window hidden loses its surface on Wayland, and the picture's
+        // surface on it with it.
+        if (panel_ && !watched_->isExposed()) panel_->drop();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -20,6 +20,7 @@
 namespace kelvari::app {
 
 class SharedFrame;
+class WaylandPanel;
 
 class VisualSurface : public QWidget {
 public:
@@ -35,6 +36,13 @@ public:
     // Frames presented from `shared` (nullptr: none) go straight onto the
     // window wherever they show at their own size with nothing over them.
     void shareFrame(SharedFrame* shared) { shared_ = shared; }
+    // On Wayland, frames presented go onto `panel`'s surface (nullptr:
+    // none) wherever they show whole, at their own size, with nothing over
+    // them.
+    void showOnPanel(WaylandPanel* panel);
+    // Whether the compositor has not yet taken the last frame put on the
+    // panel's surface: the next one waits.
+    bool panelBusy() const;
     // Where the frame shows: the largest centred square.
     QRect frameRect() const;
     // The part of the surface that no other widget covers.
@@ -59,12 +67,19 @@ private:
     // Puts `region` of the frame straight onto the window; false when it
     // has to be painted the ordinary way.
     bool putDirectly(const QRegion& region);
+    // Puts the frame onto the panel's surface, of which `region` changed;
+    // false when it has to be painted the ordinary way.
+    bool putOnPanel(const QRegion& region);
+    // From now on the frame is painted the ordinary way: what the panel's
+    // surface showed is painted first, then the surface is taken off.
+    void leavePanel();
     // Watches the window the surface is in for the server's requests to
     // show parts of it again.
     void watchWindow();
 
     const QImage* frame_ = nullptr;
     SharedFrame* shared_ = nullptr;
+    WaylandPanel* panel_ = nullptr;
     std::vector<char> black_; // of the frame last presented
     QString note_;
     QTimer note_timer_;

@@ -134,6 +134,13 @@ gl=$(grep -E 'libLLVM|_dri\.so|libgallium|libEGL_mesa' "/proc/${pids[-1]}/maps" 
 ! grep -q "client buffer integration" "$work/native.log" ||
   { cat "$work/native.log"; fail "Wayland: it spoke of the buffer integration"; }
 echo "Wayland alone: no GL stack loaded ($(awk '/VmRSS/ {print $2 " kB"}' "/proc/${pids[-1]}/status") resident)"
+# weston draws no decorations for its clients: Qt draws them, with its
+# decoration plugin, which it loads only for a window it may decorate.
+grep -q 'libbradient\.so' "/proc/${pids[-1]}/maps" || fail "Wayland: the window has no decorations"
+# The picture goes onto a surface of its own, in buffers of shared memory.
+wait_for grep -q 'memfd:kelvari-picture' "/proc/${pids[-1]}/maps" ||
+  fail "Wayland: the picture has no surface of its own"
+echo "Wayland alone: the window is decorated, the picture on a surface of its own"
 
 # 5. Installation.
 prefix="$work/prefix"
