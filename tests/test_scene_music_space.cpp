@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <set>
 
 using namespace kelvari::visual;
@@ -70,6 +71,54 @@ TEST(MusicSpace, TurnsAboutEachAxis) {
     EXPECT_NEAR(about_y.x, 100, 0.01);
     EXPECT_NEAR(about_y.z, 15, 0.01);
     EXPECT_FLOAT_EQ(about_y.y, 20);
+}
+
+// The turn is worked out in doubles; kept in single precision, every end
+// must come out as the same turn worked out in extended precision does,
+// over the ball's whole reach (up to 250 pixels from its centre, at the
+// picture's edges too) and every angle the tables are looked up at.
+TEST(MusicSpace, TurnsAsExtendedPrecisionDoes) {
+    const TrigTables tables;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coordinate(-250.0f, 250.0f), angle(0.0f, 6.3f);
+    const int X = 256, Y = 256, Z = 0;
+    int differ = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const float a = round % 10 ? angle(random) : float(round % 360 * 3.141592653589793 / 180);
+        const int s = round % 3;
+        std::vector<Y3D> spikes(100);
+        for (Y3D& e : spikes) {
+            e.x = X + coordinate(random), e.y = Y + coordinate(random), e.z = coordinate(random);
+            e.x1 = X + coordinate(random) / 64, e.y1 = Y + coordinate(random),
+            e.z1 = coordinate(random) / 1024;
+        }
+        std::vector<Y3D> expected = spikes;
+        const long double S = tables.sins(a), C = tables.coss(a);
+        const auto turn = [&](float& px, float& py, float& pz) {
+            const long double x = px, y = py, z = pz;
+            if (s == 0) {
+                py = float(Y + C * (y - Y) - S * (z - Z));
+                pz = float(Z + S * (y - Y) + C * (z - Z));
+            } else if (s == 1) {
+                px = float(X + C * (x - X) - S * (z - Z));
+                pz = float(Z + S * (x - X) + C * (z - Z));
+            } else {
+                px = float(X + C * (x - X) - S * (y - Y));
+                py = float(Y + S * (x - X) + C * (y - Y));
+            }
+        };
+        for (Y3D& e : expected) {
+            turn(e.x, e.y, e.z);
+            turn(e.x1, e.y1, e.z1);
+        }
+        rorate3d(spikes.data(), spikes.size(), tables, a, s, X, Y, Z);
+        for (std::size_t i = 0; i < spikes.size(); ++i) {
+            const Y3D &got = spikes[i], &want = expected[i];
+            differ += got.x != want.x || got.y != want.y || got.z != want.z ||
+                      got.x1 != want.x1 || got.y1 != want.y1 || got.z1 != want.z1;
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(MusicSpace, TheBallKeepsTurningHoweverLongItRuns) {

@@ -182,7 +182,7 @@ TEST(Universe, TheLightCircleIsLaidOnAsThePainterDrawsIt) {
                               QColor(0, 0, 0)};
     for (const Picture& picture : pictures)
         for (const QColor& colour : colours)
-            for (const QPoint centre : {QPoint(256, 256), QPoint(81, 430)}) {
+            for (const QPoint centre : {QPoint(256, 256), QPoint(81, 430), QPoint(30, 500)}) {
                 FrameBuffer painted, laid;
                 for (int y = 0; y < 512; ++y)
                     for (int x = 0; x < 512; ++x)
@@ -192,7 +192,8 @@ TEST(Universe, TheLightCircleIsLaidOnAsThePainterDrawsIt) {
                     painter.setRenderHint(QPainter::Antialiasing);
                     DrawLightCircle(painter, colour, centre.x(), centre.y());
                 }
-                Coverage circle(512, 512, [&](QPainter& p, const QColor& c) {
+                Coverage circle(512, 512, LightCircleArea(centre.x(), centre.y()),
+                                [&](QPainter& p, const QColor& c) {
                     DrawLightCircle(p, c, centre.x(), centre.y());
                 });
                 circle.lay(laid, colour);

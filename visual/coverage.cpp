@@ -8,24 +8,29 @@
 
 namespace kelvari::visual {
 
-Coverage::Coverage(int width, int height, Drawing draw)
-    : width_(width), height_(height), draw_(std::move(draw)) {}
+Coverage::Coverage(int width, int height, const QRect& area, Drawing draw)
+    : area_(area & QRect(0, 0, width, height)), draw_(std::move(draw)) {}
 
 void Coverage::measure() {
-    // In white on black each pixel's blue byte is its coverage, exactly.
-    QImage mask(width_, height_, QImage::Format_RGB32);
+    measured_ = true;
+    if (area_.isEmpty()) return;
+    // In white on black each pixel's blue byte is its coverage, exactly. Only
+    // the shape's own part of the picture is painted: a mask of the whole
+    // picture would add a megabyte to the program's peak for a moment.
+    QImage mask(area_.size(), QImage::Format_RGB32);
     mask.fill(Qt::black);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-area_.topLeft());
         draw_(painter, Qt::white);
     }
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < mask.height(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
-        for (int x = 0; x < width_; ++x)
-            if (const std::uint32_t cover = row[x] & 0xFF) pixels_.push_back({y, x, cover});
+        for (int x = 0; x < mask.width(); ++x)
+            if (const std::uint32_t cover = row[x] & 0xFF)
+                pixels_.push_back({area_.top() + y, area_.left() + x, cover});
     }
-    measured_ = true;
 }
 
 void Coverage::lay(FrameBuffer& bmp, const QColor& colour) {

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +20,10 @@ namespace kelvari::visual {
 class Coverage {
 public:
     // What `draw` paints, with antialiasing, in the colour it is given, on
-    // a picture of `width` x `height`. Nothing is worked out yet.
+    // a picture of `width` x `height`, within `area` of it (what it paints
+    // outside is left out). Nothing is worked out yet.
     using Drawing = std::function<void(QPainter&, const QColor&)>;
-    Coverage(int width, int height, Drawing draw);
+    Coverage(int width, int height, const QRect& area, Drawing draw);
 
     // Lays `colour` on the picture through the shape, the painter's way.
     void lay(FrameBuffer& bmp, const QColor& colour);
@@ -34,7 +36,7 @@ private:
     };
     void measure();
 
-    int width_, height_;
+    QRect area_;
     Drawing draw_;
     bool measured_ = false;
     std::vector<Pixel> pixels_; // row by row

@@ -13,28 +13,49 @@
 
 namespace kelvari::visual {
 
+namespace {
+
+// One end turned about the axis `s` chooses. The ends lie within the ball,
+// a few hundred pixels across: each coordinate's distance from the axis is
+// exact in a double, and so is its product with the single-precision sine
+// or cosine, so the double's sums, kept in single precision, are those of
+// extended precision (tested against it), at a fraction of its cost.
+template <int S> void Turn(float& px, float& py, float& pz, double sin_a, double cos_a, int X,
+                           int Y, int Z) {
+    const double x = px, y = py, z = pz;
+    if constexpr (S == 0) {
+        py = float(Y + cos_a * (y - Y) - sin_a * (z - Z));
+        pz = float(Z + sin_a * (y - Y) + cos_a * (z - Z));
+    } else if constexpr (S == 1) {
+        px = float(X + cos_a * (x - X) - sin_a * (z - Z));
+        pz = float(Z + sin_a * (x - X) + cos_a * (z - Z));
+    } else {
+        px = float(X + cos_a * (x - X) - sin_a * (y - Y));
+        py = float(Y + sin_a * (x - X) + cos_a * (y - Y));
+    }
+}
+
+template <int S>
+void TurnAll(Y3D* spikes, std::size_t count, double sin_a, double cos_a, int X, int Y, int Z) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Y3D& e = spikes[i];
+        Turn<S>(e.x, e.y, e.z, sin_a, cos_a, X, Y, Z);
+        Turn<S>(e.x1, e.y1, e.z1, sin_a, cos_a, X, Y, Z);
+    }
+}
+
+} // namespace
+
 void rorate3d(Y3D* spikes, std::size_t count, const TrigTables& tables, float a, int s, int X,
               int Y, int Z) {
-    // The sine and cosine are the same for every end; the turn is worked out
-    // in extended precision and kept in single.
-    const long double S = tables.sins(a), C = tables.coss(a);
-    const auto turn = [&](float& px, float& py, float& pz) {
-        const long double x = px, y = py, z = pz;
-        if (s == 0) {
-            py = float(Y + C * (y - Y) - S * (z - Z));
-            pz = float(Z + S * (y - Y) + C * (z - Z));
-        } else if (s == 1) {
-            px = float(X + C * (x - X) - S * (z - Z));
-            pz = float(Z + S * (x - X) + C * (z - Z));
-        } else {
-            px = float(X + C * (x - X) - S * (y - Y));
-            py = float(Y + S * (x - X) + C * (y - Y));
-        }
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        turn(spikes[i].x, spikes[i].y, spikes[i].z);
-        turn(spikes[i].x1, spikes[i].y1, spikes[i].z1);
-    }
+    // The sine and cosine are the same for every end.
+    const double S = tables.sins(a), C = tables.coss(a);
+    if (s == 0)
+        TurnAll<0>(spikes, count, S, C, X, Y, Z);
+    else if (s == 1)
+        TurnAll<1>(spikes, count, S, C, X, Y, Z);
+    else
+        TurnAll<2>(spikes, count, S, C, X, Y, Z);
 }
 
 void Draw3D(Visualisation& v, AudioData& song, int offx, int offy) {

@@ -22,6 +22,11 @@ void DrawLightCircle(QPainter& painter, const QColor& colour, int offx, int offy
     painter.drawEllipse(offx - 80, offy - 80, 160, 160);
 }
 
+QRect LightCircleArea(int offx, int offy) {
+    // The radius, half the pen and a pixel of smoothing, with room to spare.
+    return QRect(offx - 84, offy - 84, 168, 168);
+}
+
 void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
     TWaveData wave;
     FetchWave(song, wave);
@@ -76,7 +81,8 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
     // the same every frame; only its colour changes.
     if (!v.light_circle || v.light_circle_at != QPoint(offx, offy)) {
         v.light_circle = std::make_unique<Coverage>(
-            v.bmp.Width(), v.bmp.Height(), [offx, offy](QPainter& p, const QColor& colour) {
+            v.bmp.Width(), v.bmp.Height(), LightCircleArea(offx, offy),
+            [offx, offy](QPainter& p, const QColor& colour) {
                 DrawLightCircle(p, colour, offx, offy);
             });
         v.light_circle_at = QPoint(offx, offy);

@@ -113,5 +113,7 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy);
 // The universe's light circle: radius 80 around (offx, offy), a 2-pixel pen
 // in `colour`, drawn with `painter` as it is set up.
 void DrawLightCircle(QPainter& painter, const QColor& colour, int offx, int offy);
+// The part of the picture the light circle around (offx, offy) can touch.
+QRect LightCircleArea(int offx, int offy);
 
 } // namespace kelvari::visual
