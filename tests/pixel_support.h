@@ -3,6 +3,7 @@
 
 #include "frame_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kelvari::test {
@@ -22,6 +23,19 @@ inline int DifferingPixels(const visual::FrameBuffer& a, const visual::FrameBuff
         for (int x = 0; x < a.Width(); ++x)
             n += a.ScanLine(y)[x] != b.ScanLine(y)[x];
     return n;
+}
+
+// The largest difference of one channel between two pictures of one size.
+inline int LargestChannelDifference(const visual::FrameBuffer& a, const visual::FrameBuffer& b) {
+    int largest = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int p = int(a.ScanLine(y)[x] >> shift & 0xFF),
+                          q = int(b.ScanLine(y)[x] >> shift & 0xFF);
+                largest = std::max(largest, p > q ? p - q : q - p);
+            }
+    return largest;
 }
 
 } // namespace kelvari::test

@@ -2,6 +2,7 @@
 // pixel for pixel, on a picture that already has colour on it.
 #include "frame_buffer.h"
 #include "pixel_support.h"
+#include "small_fill.h"
 #include "thick_outline.h"
 #include "wide_line.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -72,9 +74,52 @@ TEST(WideLine, IsThePaintersFlatEndedLinePixelForPixel) {
     }
 }
 
+// Small triangles of our own against the painter's: every size the
+// corners come in and a little larger, corners on and off whole pixels and
+// 1/64ths, thin slivers, and triangles half outside the picture. Each pixel's
+// covered part is exact here; the painter's integer cells are off from it by
+// up to a 256th or so, so a channel may differ by 2 in 255, and no more.
+TEST(SmallFill, IsThePaintersFilledTriangleWithinARounding) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(-3, 67), step(-2.5, 2.5);
+    std::vector<std::array<QPointF, 3>> triangles = {
+        {QPointF(10, 10), QPointF(11, 10), QPointF(10, 11)},
+        {QPointF(10.5, 10.5), QPointF(12, 11), QPointF(10.7, 12.9)},
+        {QPointF(20, 20), QPointF(20.015625, 22), QPointF(19.9, 21)},
+        {QPointF(-1, 5), QPointF(1.5, 4.2), QPointF(0.3, 7)},
+        {QPointF(63, 46), QPointF(65, 47.5), QPointF(62.5, 49)},
+        {QPointF(30, 30), QPointF(30, 30), QPointF(31, 31)},
+        {QPointF(5, 5), QPointF(9, 6), QPointF(13, 7)},
+    };
+    for (int i = 0; i < 400; ++i) {
+        const QPointF a(at(random), at(random) * 0.75);
+        triangles.push_back({a, a + QPointF(step(random), step(random)),
+                             a + QPointF(step(random), step(random))});
+    }
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto& t = triangles[i];
+        const std::uint32_t colour = 0x30A050u + std::uint32_t(i) * 0x1F0B2Du % 0xFFFFFFu;
+        FrameBuffer painted(64, 48), ours(64, 48);
+        kelvari::test::PaintBackground(painted);
+        kelvari::test::PaintBackground(ours);
+        {
+            QPainter painter(&painted.image());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgb(colour));
+            painter.drawPolygon(t.data(), 3);
+        }
+        SmallFill(ours, colour).triangle(t[0], t[1], t[2]);
+        ASSERT_LE(kelvari::test::LargestChannelDifference(painted, ours), 2)
+            << "triangle " << i << ": " << t[0].x() << "," << t[0].y() << " " << t[1].x() << ","
+            << t[1].y() << " " << t[2].x() << "," << t[2].y();
+    }
+}
+
 // The outline as the scenes draw it, against its sides drawn by the painter
-// as flat-ended lines and then the same corners.
-TEST(WideLine, AClosedOutlineIsThePaintersPixelForPixel) {
+// as flat-ended lines and then the same corners (within the corners'
+// rounding).
+TEST(WideLine, AClosedOutlineIsThePaintersOwn) {
     std::mt19937 random(3);
     std::uniform_int_distribution<int> x(-4, 68), y(-4, 52), step(-3, 3);
     for (const int width : {2, 3}) {
@@ -96,15 +141,17 @@ TEST(WideLine, AClosedOutlineIsThePaintersPixelForPixel) {
                 sides.emplace_back(points[i], points[(i + 1) % points.size()]);
             painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
             painter.drawLines(sides.data(), int(sides.size()));
-            FillBevels(painter, points.constData(), int(points.size()), colour, width);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            const int n = int(points.size());
+            std::array<QPointF, 3> wedge;
+            for (int i = 0; i < n; ++i)
+                if (Bevel(points[(i + n - 1) % n], points[i], points[(i + 1) % n], width, wedge))
+                    painter.drawPolygon(wedge.data(), 3);
         }
-        {
-            QPainter painter(&ours.image());
-            painter.setRenderHint(QPainter::Antialiasing);
-            StrokeClosedPolygon(ours, painter, points.constData(), int(points.size()), colour,
-                                width);
-        }
-        EXPECT_EQ(kelvari::test::DifferingPixels(painted, ours), 0) << "width " << width;
+        StrokeClosedPolygon(ours, points.constData(), int(points.size()), colour.rgb() & 0xFFFFFF,
+                            width);
+        EXPECT_LE(kelvari::test::LargestChannelDifference(painted, ours), 2) << "width " << width;
     }
 }
 

@@ -6,7 +6,6 @@
 #include "thick_outline.h"
 #include "visualisation.h"
 
-#include <QPainter>
 
 #include <algorithm>
 #include <array>
@@ -36,20 +35,8 @@ void DrawCircle(Visualisation& v, AudioData& song, int offx, int offy) {
     }
 
     const ColourCycle& c = v.colours;
-    int top = offy, bottom = offy;
-    for (const QPoint& p : pts) {
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    for (const QPoint& p : pts1) {
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    // The 3-pixel pen and its smoothing reach at most 3 rows past the points.
-    QPainter painter(&v.bmp.image(top - 3, bottom + 3));
-    painter.setRenderHint(QPainter::Antialiasing);
-    StrokeClosedPolygon(v.bmp, painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 3);
-    painter.end();
+    StrokeClosedPolygon(v.bmp, pts.data(), int(pts.size()),
+                        std::uint32_t(c.cr << 16 | c.cg << 8 | c.cb), 3);
     // The light colour turns the channels round: red from blue, green from
     // red, blue from green.
     const int r1 = std::min(c.cr + 80, 255), g1 = std::min(c.cg + 80, 255),

@@ -68,15 +68,9 @@ void DrawCircleFFT(Visualisation& v, AudioData& song, int offx, int offy) {
         }
     }
 
-    // The wave's 2-pixel pen and its smoothing reach at most 2 rows past
-    // the points.
-    const auto [low, high] = std::minmax_element(
-        pts.begin(), pts.end(), [](const QPoint& p, const QPoint& q) { return p.y() < q.y(); });
-    QPainter painter(&v.bmp.image(low->y() - 2, high->y() + 2));
-    painter.setRenderHint(QPainter::Antialiasing);
     const ColourCycle& c = v.colours;
-    StrokeClosedPolygon(v.bmp, painter, pts.data(), int(pts.size()), QColor(c.cr, c.cg, c.cb), 2);
-    painter.end();
+    StrokeClosedPolygon(v.bmp, pts.data(), int(pts.size()),
+                        std::uint32_t(c.cr << 16 | c.cg << 8 | c.cb), 2);
     // The light circle keeps its channels in their own order. Its shape is
     // the same every frame; only its colour changes.
     if (!v.light_circle || v.light_circle_at != QPoint(offx, offy)) {
