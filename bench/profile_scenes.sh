@@ -70,7 +70,7 @@ for scene in "${scenes[@]}"; do
     # Samples at 997 Hz over the seconds sampled: the share of one core.
     echo "== $scene, $who: ${samples:-0} samples, $(awk -v s="${samples:-0}" -v t="$seconds" \
       'BEGIN {printf "%.2f", s / 997 / t * 100}') % of one core"
-    perf report -i "$run/$who.data" --stdio --sort dso,symbol --percent-limit 2 2>/dev/null |
-      grep -E '^ +[0-9]' | head -n 14
+    perf report -i "$run/$who.data" --stdio --sort dso,symbol --percent-limit 0.7 2>/dev/null |
+      grep -E '^ +[0-9]' | head -n 40
   done
 done
