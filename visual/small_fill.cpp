@@ -29,11 +29,14 @@ void Edge(std::array<double, kCells * kCells>& acc, double x0, double y0, double
         dir = -1;
     }
     const double dxdy = (x1 - x0) / (y1 - y0);
+    // Where the edge leaves each row, held within its own ends: a step's
+    // rounding must not take it a cell outside the box.
+    const double x_min = std::min(x0, x1), x_max = std::max(x0, x1);
     double x = x0;
     for (int y = int(y0); y < int(std::ceil(y1)); ++y) {
         double* row = &acc[std::size_t(y) * kCells];
         const double dy = std::min(double(y + 1), y1) - std::max(double(y), y0);
-        const double xnext = x + dxdy * dy;
+        const double xnext = y + 1 >= y1 ? x1 : std::clamp(x + dxdy * dy, x_min, x_max);
         const double d = dy * dir;
         const double lo = std::min(x, xnext), hi = std::max(x, xnext);
         const double lo_floor = std::floor(lo);
