@@ -3,6 +3,7 @@
 // where a widget lies over the panel, and a note over the picture still
 // shows. Run on the xcb platform under xvfb-run.
 #include "shared_frame.h"
+#include "picture_window.h"
 #include "visual_surface.h"
 
 #include <QGuiApplication>
@@ -59,16 +60,10 @@ struct Panel : ::testing::Test {
         shared = SharedFrame::create(512, 512);
         ASSERT_TRUE(shared) << "the X server shares no memory";
         bmp = std::make_unique<FrameBuffer>(512, 512, shared->store());
-        window.resize(side(), side() + 28);
-        surface = new VisualSurface(&window);
-        surface->setGeometry(0, 0, side(), side());
+        const auto shown = kelvari::test::MakePictureWindow(window, side());
+        surface = shown.surface;
+        bar = shown.bar;
         surface->shareFrame(shared.get());
-        bar = new QWidget(&window); // stacked above the surface, over its last row
-        bar->setGeometry(0, side() - 1, side(), 11);
-        bar->setAutoFillBackground(true);
-        QPalette red;
-        red.setColor(QPalette::Window, QColor(255, 0, 0));
-        bar->setPalette(red);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(50);

@@ -5,6 +5,7 @@
 // a note over the picture, a scaled picture and a hidden window go the
 // ordinary way and look the same. Run by weston_session.sh.
 #include "frame_buffer.h"
+#include "picture_window.h"
 #include "visual_surface.h"
 #include "wayland_panel.h"
 
@@ -68,16 +69,10 @@ struct Panel : ::testing::Test {
         panel = WaylandPanel::create();
         ASSERT_TRUE(panel) << "the compositor makes no sub-surfaces";
         bmp = std::make_unique<FrameBuffer>(512, 512);
-        window.resize(side(), side() + 28);
-        surface = new VisualSurface(&window);
-        surface->setGeometry(0, 0, side(), side());
+        const auto shown = kelvari::test::MakePictureWindow(window, side());
+        surface = shown.surface;
+        bar = shown.bar;
         surface->showOnPanel(panel.get());
-        bar = new QWidget(&window); // stacked above the surface, over its last row
-        bar->setGeometry(0, side() - 1, side(), 11);
-        bar->setAutoFillBackground(true);
-        QPalette red;
-        red.setColor(QPalette::Window, QColor(255, 0, 0));
-        bar->setPalette(red);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         draw(0, 511, unique);
