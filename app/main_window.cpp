@@ -100,12 +100,15 @@ void TForm1::runGuarded(const std::function<void()>& handler) {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    keepPlace();
-    keepSession();
     Timer1.stop();
     Timer2.stop();
+    // The position is taken as the sound stops: the files written after it
+    // may take a while on a busy machine, and the sound would go on meanwhile.
+    const HeardSession heard = heardSession();
     BASS_Free(); // ends every stream: the sound stops at once
     KELVARI_SetOutputDeviceNotice(nullptr, nullptr);
+    keepPlace();
+    keepSession(heard);
 }
 
 } // namespace kelvari::app

@@ -400,8 +400,15 @@ private:
     // remember that and the entry is still in the list; row 1 otherwise.
     // Paused there when a start is to come up paused.
     void startSession();
-    // At the end: the entry playing and the position heard, for the next start.
-    void keepSession();
+    // At the end: the entry playing and the position heard, for the next
+    // start; taken while the sound plays, kept once it has stopped.
+    struct HeardSession {
+        bool keep = false;
+        QString entry;
+        double seconds = 0;
+    };
+    HeardSession heardSession();
+    void keepSession(const HeardSession& heard);
     // The bar and the time label for the position heard now; the seconds left.
     double showTime();
     // Makes `opened`, the stream of FileList item k (`entry`), the playing

@@ -44,15 +44,17 @@ void TForm1::startSession() {
     showTime();
 }
 
-void TForm1::keepSession() {
+TForm1::HeardSession TForm1::heardSession() {
     // Ended before its start had played anything: what was kept stays.
-    if (!resume_ || !playlist_loaded_) return;
+    if (!resume_ || !playlist_loaded_) return {};
     settleJoin(); // a track that has taken over is the one heard
-    const bool current = song != 0 && !KELVARI_ChannelHasEnded(song);
-    settings_.saveSession(
-        current ? sone_namepath : QString(),
-        current ? BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE))
-                : 0);
+    if (song == 0 || KELVARI_ChannelHasEnded(song)) return {true, QString(), 0};
+    return {true, sone_namepath,
+            BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE))};
+}
+
+void TForm1::keepSession(const HeardSession& heard) {
+    if (heard.keep) settings_.saveSession(heard.entry, heard.seconds);
 }
 
 } // namespace kelvari::app
