@@ -24,7 +24,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev dpkg-dev nasm
   libsdl2-dev
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland qt6-wayland-dev qt6-translations-l10n libgl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei libuchardet-dev
   libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fuse3 libfuse3-dev

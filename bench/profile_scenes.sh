@@ -29,7 +29,8 @@ mkdir -p "$tracks"
 
 work=$(mktemp -d)
 server_pid="" app_pid=""
-trap 'kill $app_pid $server_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $app_pid $server_pid 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+[ -z "${KEEP:-}" ] || echo "perf data kept in $work"
 if [ "$kind" = wayland ]; then
   mkdir -m 700 "$work/runtime"
   XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --use-pixman --no-config \
@@ -71,6 +72,6 @@ for scene in "${scenes[@]}"; do
     echo "== $scene, $who: ${samples:-0} samples, $(awk -v s="${samples:-0}" -v t="$seconds" \
       'BEGIN {printf "%.2f", s / 997 / t * 100}') % of one core"
     perf report -i "$run/$who.data" --stdio --sort dso,symbol --percent-limit 0.7 2>/dev/null |
-      grep -E '^ +[0-9]' | head -n 40
+      grep -E '^ +[0-9]' | head -n 40 || true
   done
 done
