@@ -27,6 +27,7 @@ const QStringList kAudioFilters = {
     QStringLiteral("AAC 文件(*.aac)"), QStringLiteral("AC3 文件(*.ac3)"),
     QStringLiteral("Wma 文件(*.wma)"), QStringLiteral("M4a 文件(*.m4a)"),
     QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("播放列表(*.m3u *.m3u8 *.pls *.xspf)"),
+    QStringLiteral("CUE 文件(*.cue)"),
     QStringLiteral("所有文件(*.*)")};
 
 // How long the measuring may run before the progress dialog shows.

@@ -72,7 +72,7 @@ void TForm1::Button6Click() {
         seams_.boxes->plain(entry.path + QStringLiteral(",此歌曲文件已失效！"));
         return;
     }
-    if (entry.path != sone_namepath) return; // another entry: playback goes on
+    if (!isPlayingEntry(entry)) return; // another entry: playback goes on
     // The playing track was removed: it pauses and its picture fades, and the
     // entry that moved up into its row starts.
     BASS_ChannelPause(song);

@@ -21,11 +21,11 @@
 #include "presence_check.h"
 #include "settings_file.h"
 #include "shared_frame.h"
-#include "wayland_panel.h"
 #include "tag_job.h"
 #include "track_advance.h"
 #include "visual_surface.h"
 #include "visualisation.h"
+#include "wayland_panel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -282,6 +282,8 @@ public:
     HSTREAM preparedStream() const { return next_.stream(); }
     // The search for the next track is still going on.
     bool advancing() const { return advance_.has_value(); }
+    // The playlist file has been read into the list.
+    bool playlistLoaded() const { return playlist_loaded_; }
 
     // The controls, by their names in the window's design.
     QRadioButton* RadioButton1; // "大海", the sea
@@ -326,8 +328,15 @@ public:
     HSTREAM song = 0;      // the stream that plays or is paused; 0 for none
     HSTREAM temp = 0;      // a stream opened only to measure a file being added
     QString sone_namepath; // path of the track last opened
-    QString time_text;     // duration text of the track last opened
-    int Sone_index = 0;    // FileList index of the track last opened
+    // Which track of its file it is, for a track of an album in one file.
+    std::optional<playlist::TrackRange> sone_track;
+    QString sone_track_title; // its title, as its sheet gives it; empty when none
+    // Whether `entry` is the track last opened.
+    bool isPlayingEntry(const playlist::Entry& entry) const {
+        return entry.path == sone_namepath && entry.track == sone_track;
+    }
+    QString time_text;  // duration text of the track last opened
+    int Sone_index = 0; // FileList index of the track last opened
     bool mouse_down = false;
     int time_count = 0;    // idle ticks left in the fade
     int tracks_opened = 0; // counts every track opened, so each play has its own number
@@ -406,6 +415,7 @@ private:
         bool keep = false;
         QString entry;
         double seconds = 0;
+        std::int64_t track = -1; // its track's first frame, for a track of an album
     };
     HeardSession heardSession();
     void keepSession(const HeardSession& heard);

@@ -64,8 +64,8 @@ void NextTrack::prepare(HSTREAM song, double seconds_left, const Choose& choose)
     if (!chosen) return;
     index_ = chosen->first;
     entry_ = chosen->second;
-    job_ =
-        std::make_unique<backstage::OpenJob>(playlist::EncodeFileName(entry_.path).toStdString());
+    job_ = std::make_unique<backstage::OpenJob>(playlist::EncodeFileName(entry_.path).toStdString(),
+                                                backstage::FramesOf(entry_));
 }
 
 int TForm1::preparedIndex() const {

@@ -4,6 +4,7 @@
 
 #include "playlist_grid.h"
 
+#include "cue_import.h"
 #include "duration_text.h"
 #include "lossless_text.h"
 #include "playlist_line.h"
@@ -29,7 +30,7 @@ TForm1::OpenResult TForm1::OpenEntry(int k, bool select_row, bool show_pause, do
         return OpenResult::NotAnEntry;
     if (!playlist::FileExists(entry.path)) return OpenResult::Unusable;
     const QByteArray narrow = playlist::EncodeFileName(entry.path);
-    const HSTREAM opened = BASS_StreamCreateFile(0, narrow.constData(), 0, 0, 0);
+    const HSTREAM opened = backstage::OpenStream(narrow.toStdString(), backstage::FramesOf(entry));
     // A file the engine cannot decode counts as missing; without a sound device
     // nothing opens and nothing is reported.
     if (opened == 0 && audio_started_) return OpenResult::Unusable;
@@ -48,6 +49,10 @@ void TForm1::startStream(int k, const playlist::Entry& entry, HSTREAM opened, bo
                          bool show_pause) {
     song = opened;
     sone_namepath = entry.path;
+    sone_track = entry.track;
+    sone_track_title = entry.track && entry.name != playlist::UntitledTrackName(entry.track->number)
+                           ? entry.name
+                           : QString();
     time_text = entry.duration;
     Sone_index = k;
     ++tracks_opened;

@@ -25,7 +25,8 @@ void TForm1::startSession() {
     if (resume_ && !settings.session_entry.isEmpty()) {
         for (int i = 0; i < FileList.size() && k < 0; ++i) {
             playlist::Entry entry;
-            if (playlist::ParseEntry(FileList[i], entry) && entry.path == settings.session_entry)
+            if (playlist::ParseEntry(FileList[i], entry) && entry.path == settings.session_entry &&
+                (entry.track ? entry.track->start : -1) == settings.session_track)
                 k = i;
         }
     }
@@ -50,11 +51,12 @@ TForm1::HeardSession TForm1::heardSession() {
     settleJoin(); // a track that has taken over is the one heard
     if (song == 0 || KELVARI_ChannelHasEnded(song)) return {true, QString(), 0};
     return {true, sone_namepath,
-            BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE))};
+            BASS_ChannelBytes2Seconds(song, BASS_ChannelGetPosition(song, BASS_POS_BYTE)),
+            sone_track ? sone_track->start : -1};
 }
 
 void TForm1::keepSession(const HeardSession& heard) {
-    if (heard.keep) settings_.saveSession(heard.entry, heard.seconds);
+    if (heard.keep) settings_.saveSession(heard.entry, heard.seconds, heard.track);
 }
 
 } // namespace kelvari::app

@@ -28,8 +28,17 @@ void TForm1::tagsRead() {
     if (tag_job_) {
         if (const auto read = tag_job_->take()) {
             // Only the track still playing is announced; a later one has its own job.
-            if (tag_job_track_ == tracks_opened)
-                now_tags_ = {tag_job_track_, read->tags, read->cover_path};
+            if (tag_job_track_ == tracks_opened) {
+                desktop::TrackTags tags = read->tags;
+                // A track of an album in one file is what its sheet says.
+                if (sone_track) {
+                    if (!sone_track_title.isEmpty()) tags.title = sone_track_title;
+                    if (!sone_track->performer.isEmpty()) tags.artist = sone_track->performer;
+                    if (!sone_track->album.isEmpty()) tags.album = sone_track->album;
+                    tags.track_number = sone_track->number;
+                }
+                now_tags_ = {tag_job_track_, tags, read->cover_path};
+            }
             tips_.insert(tag_job_->path(), desktop::TagsToolTip(read->tags));
             tag_job_.reset();
         }

@@ -16,11 +16,13 @@
 #pragma once
 
 #include "background_job.h"
+#include "cue_import.h"
 
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ private:
             return shared;
         }
         std::vector<std::string> paths; // written by the job before `listed` is set
+        std::vector<std::optional<playlist::SheetTrack>> tracks; // one for each of `paths`
         bool expand_folders = false;
         int not_local = 0;                // written with `paths`
         std::vector<std::string> damaged; // written with `paths`

@@ -34,6 +34,7 @@ const QString kStartPaused = QStringLiteral("Session/StartPaused");
 // in a text a person can read.
 const QString kEntry = QStringLiteral("Session/Entry");
 const QString kSeconds = QStringLiteral("Session/Position");
+const QString kTrack = QStringLiteral("Session/Track");
 // The ReplayGain modes by name, in the order of their numbers.
 const std::array<QString, 3> kReplayGainNames = {QStringLiteral("off"), QStringLiteral("track"),
                                                  QStringLiteral("album")};
@@ -98,6 +99,9 @@ PlayerSettings SettingsFile::load() const {
         s.session_entry = entry;
         // A position that makes no sense: the entry from its start.
         if (ok && seconds > 0 && seconds < 1e9) s.session_seconds = seconds;
+        bool track_ok = false;
+        const qlonglong track = settings.value(kTrack).toString().trimmed().toLongLong(&track_ok);
+        if (track_ok && track >= 0) s.session_track = track;
     }
     return s;
 }
@@ -144,10 +148,11 @@ void SettingsFile::saveStartPaused(bool on) const {
     write(path_, {{kStartPaused, flag_text(on)}});
 }
 
-void SettingsFile::saveSession(const QString& entry, double seconds) const {
+void SettingsFile::saveSession(const QString& entry, double seconds, std::int64_t track) const {
     write(path_,
           {{kEntry, entry.isEmpty() ? QString() : QString::fromLatin1(playlist::FileUri(entry))},
-           {kSeconds, QString::number(std::max(seconds, 0.0), 'f', 3)}});
+           {kSeconds, QString::number(std::max(seconds, 0.0), 'f', 3)},
+           {kTrack, track >= 0 && !entry.isEmpty() ? QString::number(track) : QString()}});
 }
 
 void SettingsFile::savePosition(QPoint top_left) const {

@@ -5,6 +5,8 @@
 // not make sense, gives that setting's default, without a word.
 #pragma once
 
+#include <cstdint>
+
 #include "audio_library.h"
 
 #include <QList>
@@ -40,6 +42,9 @@ struct PlayerSettings {
     // and the position heard in it.
     QString session_entry;
     double session_seconds = 0;
+    // For a track of an album in one file: its first frame (CD frames); -1
+    // for a whole file.
+    std::int64_t session_track = -1;
 };
 
 // Whether a window of `size` at `top_left` can be taken hold of on one of
@@ -65,7 +70,7 @@ public:
     void saveResume(bool on) const;
     void saveStartPaused(bool on) const;
     // `entry` "" for none.
-    void saveSession(const QString& entry, double seconds) const;
+    void saveSession(const QString& entry, double seconds, std::int64_t track = -1) const;
 
 private:
     QString path_;

@@ -24,7 +24,8 @@ QByteArray AsciiCompatible(const QByteArray& bytes) {
     if (!le && !be) return bytes;
     QList<char16_t> units;
     for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto lo = std::uint8_t(bytes[le ? i : i + 1]), hi = std::uint8_t(bytes[le ? i + 1 : i]);
+        const auto lo = std::uint8_t(bytes[le ? i : i + 1]),
+                   hi = std::uint8_t(bytes[le ? i + 1 : i]);
         units.push_back(char16_t(lo | hi << 8));
     }
     return QString(reinterpret_cast<const QChar*>(units.constData()), units.size()).toUtf8();
@@ -176,10 +177,9 @@ CueSheet ParseCueSheet(const QByteArray& raw) {
             }
         } else if (command == "TITLE" || command == "PERFORMER") {
             const QString value = text(TextValue(line, words));
-            QString& where = read.empty()
-                                 ? (command == "TITLE" ? sheet.title : sheet.performer)
-                                 : (command == "TITLE" ? read.back().track.title
-                                                       : read.back().track.performer);
+            QString& where = read.empty() ? (command == "TITLE" ? sheet.title : sheet.performer)
+                                          : (command == "TITLE" ? read.back().track.title
+                                                                : read.back().track.performer);
             where = value;
         }
         // REM, CATALOG, FLAGS, ISRC, PREGAP and the rest change nothing heard.

@@ -32,9 +32,9 @@ struct CueTrack {
     int number = 0; // as the sheet numbers it
     QString title;
     QString performer;
-    int file = 0;             // which of the sheet's files it is in
-    std::int64_t start = 0;   // INDEX 01, in frames from its file's start
-    std::int64_t end = -1;    // the next track's INDEX 01 in that file; -1: the file's end
+    int file = 0;           // which of the sheet's files it is in
+    std::int64_t start = 0; // INDEX 01, in frames from its file's start
+    std::int64_t end = -1;  // the next track's INDEX 01 in that file; -1: the file's end
 };
 
 struct CueSheet {

@@ -54,10 +54,10 @@ const char* GuessLegacyEncoding(const QByteArray& bytes) {
         const char* name;
         const char* ours;
     } kHeldBy[] = {
-        {"GB18030", "GB18030"}, {"GB2312", "GB18030"},     {"GBK", "GB18030"},
-        {"BIG5", "BIG5"},       {"EUC-TW", "BIG5"},        {"SHIFT_JIS", "CP932"},
-        {"CP932", "CP932"},     {"EUC-KR", "CP949"},       {"UHC", "CP949"},
-        {"CP949", "CP949"},     {"WINDOWS-1252", "CP1252"}, {"ISO-8859-1", "CP1252"},
+        {"GB18030", "GB18030"},    {"GB2312", "GB18030"},      {"GBK", "GB18030"},
+        {"BIG5", "BIG5"},          {"EUC-TW", "BIG5"},         {"SHIFT_JIS", "CP932"},
+        {"CP932", "CP932"},        {"EUC-KR", "CP949"},        {"UHC", "CP949"},
+        {"CP949", "CP949"},        {"WINDOWS-1252", "CP1252"}, {"ISO-8859-1", "CP1252"},
         {"ISO-8859-15", "CP1252"},
     };
     for (const auto& held : kHeldBy)

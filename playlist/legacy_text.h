@@ -21,8 +21,7 @@ std::optional<QString> FromLegacy(const QByteArray& bytes, const char* encoding)
 
 // The legacy encodings text is read in, as iconv names, by what they hold:
 // GB18030 first, as most of the program's users write Chinese.
-inline constexpr const char* kLegacyEncodings[] = {"GB18030", "BIG5", "CP932", "CP949",
-                                                   "CP1252"};
+inline constexpr const char* kLegacyEncodings[] = {"GB18030", "BIG5", "CP932", "CP949", "CP1252"};
 // Which of them `bytes` (text that is not UTF-8) is in, as uchardet guesses
 // it; nullptr when its guess is none of them.
 const char* GuessLegacyEncoding(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "playlist_import.h"
 
+#include "cue_import.h"
 #include "legacy_text.h"
 #include "lossless_text.h"
 
@@ -18,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Format { M3u, M3u8, Pls, Xspf };
+enum class Format { M3u, M3u8, Pls, Xspf, Cue };
 
 Format FormatOf(const QString& name) {
+    if (HasCueExtension(name)) return Format::Cue;
     if (name.endsWith(QLatin1StringView(".m3u8"), Qt::CaseInsensitive)) return Format::M3u8;
     if (name.endsWith(QLatin1StringView(".pls"), Qt::CaseInsensitive)) return Format::Pls;
     if (name.endsWith(QLatin1StringView(".xspf"), Qt::CaseInsensitive)) return Format::Xspf;
@@ -49,8 +51,9 @@ public:
 
     // A path given to the add, or listed in a playlist.
     void take(const std::string& path, int depth) {
-        if (!HasPlaylistExtension(DecodeFileName(QByteArray::fromStdString(path)))) {
-            result.paths.push_back(path);
+        const QString name = DecodeFileName(QByteArray::fromStdString(path));
+        if (!HasPlaylistExtension(name) && !HasCueExtension(name)) {
+            add(path);
             return;
         }
         std::error_code ec;
@@ -59,7 +62,7 @@ public:
         std::ifstream file;
         if (!ec && fs::is_regular_file(canonical, ec)) file.open(canonical, std::ios::binary);
         if (!file.is_open()) {
-            result.paths.push_back(path); // reported with the files that cannot be opened
+            add(path); // reported with the files that cannot be opened
             return;
         }
         if (!read_.insert(canonical.string()).second || depth >= kDeepest) return;
@@ -87,12 +90,31 @@ public:
         case Format::Xspf:
             damaged |= !xspf(bytes, depth);
             break;
+        case Format::Cue:
+            damaged |= !cue(bytes);
+            break;
         }
         folder_stack_.pop_back();
         if (damaged) result.damaged.push_back(path);
     }
 
 private:
+    void add(const std::string& path, std::optional<SheetTrack> track = std::nullopt) {
+        result.paths.push_back(path);
+        result.tracks.push_back(std::move(track));
+    }
+
+    // A cue sheet's tracks, each in the audio file found for it. False when
+    // the sheet is damaged.
+    bool cue(const QByteArray& bytes) {
+        const CueSheet sheet = ParseCueSheet(bytes);
+        for (SheetTrack& track : TracksOf(sheet, folder_stack_.back())) {
+            std::string audio = track.audio;
+            add(audio, std::move(track));
+        }
+        return !sheet.damaged;
+    }
+
     // An entry as written: a path (relative to the playlist's folder) or a
     // URI; `utf8`: the text is UTF-8 for certain (or bytes as they are).
     void entry(QByteArray text, bool utf8, int depth) {

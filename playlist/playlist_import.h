@@ -1,10 +1,14 @@
-// Playlist files that other players made (M3U and M3U8, PLS, XSPF), read for
-// the audio files they list, so that one given to the add adds those.
+// Playlist files that other players made (M3U and M3U8, PLS, XSPF) and cue
+// sheets, read for the audio files they list, so that one given to the add
+// adds those.
 #pragma once
+
+#include "cue_import.h"
 
 #include <QString>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,9 @@ struct ImportedPaths {
     // replaced by the local files it lists, in its order (in the file
     // system's own bytes, relative ones taken from the playlist's folder).
     std::vector<std::string> paths;
+    // For each of `paths`, the track of an album it stands for when a cue
+    // sheet listed it (the path being its audio file); empty for a file.
+    std::vector<std::optional<SheetTrack>> tracks;
     // Entries of other schemes (http and the like), left out.
     int not_local = 0;
     // Playlists that could not be read whole (binary, cut short, XML that

@@ -61,20 +61,75 @@ QString FileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+namespace {
+
+constexpr QStringView kTrackMark = u"cue:";
+
+// "cue:NUMBER:START:END", END empty for the file's end.
+std::optional<TrackRange> ParseTrackField(QStringView field) {
+    if (!field.startsWith(kTrackMark)) return std::nullopt;
+    const QList<QStringView> parts = field.mid(kTrackMark.size()).split(u':');
+    if (parts.size() != 3) return std::nullopt;
+    bool ok_number = false, ok_start = false, ok_end = true;
+    TrackRange track;
+    track.number = parts[0].toInt(&ok_number);
+    track.start = parts[1].toLongLong(&ok_start);
+    if (!parts[2].isEmpty()) track.end = parts[2].toLongLong(&ok_end);
+    if (!ok_number || !ok_start || !ok_end || track.number < 0 || track.start < 0 ||
+        (track.end >= 0 && track.end <= track.start) || (!parts[2].isEmpty() && track.end < 0))
+        return std::nullopt;
+    return track;
+}
+
+QString TrackField(const TrackRange& track) {
+    return kTrackMark.toString() + QString::number(track.number) + u':' +
+           QString::number(track.start) + u':' +
+           (track.end >= 0 ? QString::number(track.end) : QString());
+}
+
+bool FromFields(const QStringList& fields, Entry& entry) {
+    if (fields.size() == 3) {
+        entry = {fields[0], fields[1], fields[2], std::nullopt};
+        return true;
+    }
+    if (fields.size() != 6) return false;
+    std::optional<TrackRange> track = ParseTrackField(fields[3]);
+    if (!track) return false;
+    track->performer = fields[4];
+    track->album = fields[5];
+    entry = {fields[0], fields[1], fields[2], std::move(track)};
+    return true;
+}
+
+} // namespace
+
 bool ParseEntry(const QString& line, Entry& entry) {
     // Without quotes, the fields are what lies between the bars: found
     // without making a list, since every rebuild reads every line.
     if (!line.contains(u'"')) {
         const qsizetype first = line.indexOf(u'|');
         const qsizetype second = first < 0 ? -1 : line.indexOf(u'|', first + 1);
-        if (second < 0 || line.indexOf(u'|', second + 1) >= 0) return false;
-        entry = {line.left(first), line.mid(first + 1, second - first - 1), line.mid(second + 1)};
-        return true;
+        if (second < 0) return false;
+        const qsizetype third = line.indexOf(u'|', second + 1);
+        if (third < 0) {
+            entry = {line.left(first), line.mid(first + 1, second - first - 1),
+                     line.mid(second + 1), std::nullopt};
+            return true;
+        }
+        if (!QStringView(line).mid(third + 1).startsWith(kTrackMark)) return false;
     }
-    const QStringList fields = SplitPlaylistLine(line);
-    if (fields.size() != 3) return false;
-    entry = {fields[0], fields[1], fields[2]};
-    return true;
+    return FromFields(SplitPlaylistLine(line), entry);
+}
+
+QString MakeTrackLine(const QString& name, const QString& duration, const QString& path,
+                      const TrackRange& track) {
+    return MakePlaylistLine(name, duration, path) + u'|' + TrackField(track) + u'|' +
+           field_text(track.performer) + u'|' + field_text(track.album);
+}
+
+QString MakeEntryLine(const Entry& entry) {
+    return entry.track ? MakeTrackLine(entry.name, entry.duration, entry.path, *entry.track)
+                       : MakePlaylistLine(entry.name, entry.duration, entry.path);
 }
 
 } // namespace kelvari::playlist

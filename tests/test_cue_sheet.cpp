@@ -32,9 +32,9 @@ QByteArray Encoded(const std::string& utf8, const char* encoding) {
 // A three-track album in one file, the way EAC writes it, in `encoding`.
 std::string Album(const std::string& title, const std::string& performer,
                   const std::vector<std::string>& tracks, const char* eol = "\r\n") {
-    std::string s = "REM GENRE Pop" + std::string(eol) + "REM DATE 1999" + eol +
-                    "PERFORMER \"" + performer + "\"" + eol + "TITLE \"" + title + "\"" + eol +
-                    "FILE \"" + title + ".wav\" WAVE" + eol;
+    std::string s = "REM GENRE Pop" + std::string(eol) + "REM DATE 1999" + eol + "PERFORMER \"" +
+                    performer + "\"" + eol + "TITLE \"" + title + "\"" + eol + "FILE \"" + title +
+                    ".wav\" WAVE" + eol;
     const char* starts[] = {"00:00:00", "04:02:33", "08:10:74"};
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         s += "  TRACK 0" + std::to_string(i + 1) + " AUDIO" + eol;
@@ -85,8 +85,8 @@ TEST(CueSheet, EveryEncodingReadsToTheSameAlbum) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding ? c.encoding : "UTF-8 with a mark");
         const std::string text = Album(c.title, c.performer, c.tracks);
-        const QByteArray bytes = c.encoding ? Encoded(text, c.encoding)
-                                            : QByteArray("\xEF\xBB\xBF") + text.c_str();
+        const QByteArray bytes =
+            c.encoding ? Encoded(text, c.encoding) : QByteArray("\xEF\xBB\xBF") + text.c_str();
         const CueSheet sheet = ParseCueSheet(bytes);
         EXPECT_FALSE(sheet.damaged);
         EXPECT_EQ(sheet.title, QString::fromStdString(c.title));
@@ -138,8 +138,9 @@ TEST(CueSheet, LaidOutAnyWayItReadsTheSame) {
         EXPECT_EQ(sheet.files.at(0).name, QStringLiteral("A.wav"));
     }
     // A bare name with spaces runs to the type.
-    EXPECT_EQ(ParseCueSheet("FILE My Album.flac WAVE\nTRACK 1 AUDIO\nINDEX 1 0:0:0").files.at(0).name,
-              QStringLiteral("My Album.flac"));
+    EXPECT_EQ(
+        ParseCueSheet("FILE My Album.flac WAVE\nTRACK 1 AUDIO\nINDEX 1 0:0:0").files.at(0).name,
+        QStringLiteral("My Album.flac"));
     // UTF-16 with its mark.
     const QString utf16 = QString::fromStdString(Album("后来", "刘若英", {"One", "Two", "Three"}));
     QByteArray le("\xFF\xFE");
@@ -206,10 +207,19 @@ TEST(CueSheet, TimesAreMinutesSecondsAndFrames) {
     const struct {
         const char* text;
         std::int64_t frames;
-    } cases[] = {{"00:00:00", 0},     {"00:00:74", 74},   {"00:01:00", 75},    {"01:00:00", 4500},
-                 {"123:59:74", (123 * 60 + 59) * 75 + 74}, {"0:0:0", 0},   {"00:60:00", -1},
-                 {"00:00:75", -1},    {"00:00", -1},      {"a:00:00", -1},     {"-1:00:00", -1},
-                 {"00:00:00:00", -1}, {"", -1}};
+    } cases[] = {{"00:00:00", 0},
+                 {"00:00:74", 74},
+                 {"00:01:00", 75},
+                 {"01:00:00", 4500},
+                 {"123:59:74", (123 * 60 + 59) * 75 + 74},
+                 {"0:0:0", 0},
+                 {"00:60:00", -1},
+                 {"00:00:75", -1},
+                 {"00:00", -1},
+                 {"a:00:00", -1},
+                 {"-1:00:00", -1},
+                 {"00:00:00:00", -1},
+                 {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseCueTime(c.text), c.frames) << c.text;
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -150,6 +151,56 @@ TEST(Decoder, SeekLandsOnTheExactFrame) {
         std::vector<Sample> block;
         ASSERT_TRUE(d->decode_next(block));
         EXPECT_EQ(kelvari::test::ramp_index(block[0], block[1]), target);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every frame `d` decodes from here, as ramp indexes.
+std::vector<std::int64_t> ramp_frames(Decoder& d) {
+    std::vector<std::int64_t> frames;
+    std::vector<Sample> block;
+    while (true) {
+        block.clear();
+        if (!d.decode_next(block)) return frames;
+        for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+            frames.push_back(kelvari::test::ramp_index(block[i], block[i + 1]));
+    }
+}
+
+// One track of an album in one file: a window of its frames, played as a
+// file of its own, in a FLAC (whose blocks of 4096 frames the boundaries cut
+// through) and a WAV.
+TEST(Decoder, AWindowPlaysExactlyItsFrames) {
+    kelvari::test::TempDir dir;
+    const auto wav = dir.file("ramp.wav"), flac = dir.file("ramp.flac");
+    kelvari::test::write_wav(wav, 200000, kelvari::test::ramp_sample);
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i " + wav + " -c:a flac " + flac).c_str()),
+              0);
+    for (const auto& path : {wav, flac}) {
+        SCOPED_TRACE(path);
+        const struct {
+            std::int64_t first, end, seek;
+        } cases[] = {{100001, 150003, 1234}, {150000, -1, 0}, {0, 4095, 4094}, {199000, -1, 999}};
+        for (const auto& c : cases) {
+            auto d = Decoder::open(path);
+            ASSERT_NE(d, nullptr);
+            d->set_window(c.first, c.end);
+            const std::int64_t end = c.end < 0 ? 200000 : c.end;
+            EXPECT_EQ(d->header_length_frames(), end - c.first);
+            const std::vector<std::int64_t> frames = ramp_frames(*d);
+            ASSERT_EQ(std::int64_t(frames.size()), end - c.first) << c.first;
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                ASSERT_EQ(frames[i], c.first + std::int64_t(i)) << i;
+            // A seek counts within the window.
+            d->seek_to_frame(c.seek);
+            const std::vector<std::int64_t> after = ramp_frames(*d);
+            ASSERT_EQ(std::int64_t(after.size()), end - c.first - c.seek);
+            EXPECT_EQ(after.front(), c.first + c.seek);
+            EXPECT_EQ(after.back(), end - 1);
+        }
     }
 }
 

@@ -99,9 +99,10 @@ TEST_F(Editing, AddCountsFailuresAndDuplicatesAfterSaving) {
     dialog_.files = {q(fixture("tone.mp3")), q(fixture("cut_header.wav")), q(fixture("tone.wav")),
                      q(dir_.file("no\nsuch.mp3")), q(fixture("bad_codec.wav"))};
     form_->Button5Click();
-    EXPECT_EQ(dialog_.filters_seen.size(), 9);
+    EXPECT_EQ(dialog_.filters_seen.size(), 10);
     EXPECT_EQ(dialog_.filters_seen.first(), "Mp3 文件(*.mp3)");
     EXPECT_EQ(dialog_.filters_seen[7], "播放列表(*.m3u *.m3u8 *.pls *.xspf)");
+    EXPECT_EQ(dialog_.filters_seen[8], "CUE 文件(*.cue)");
     EXPECT_EQ(dialog_.filters_seen.last(), "所有文件(*.*)");
     const QStringList expected = {entry(fixture("tone.wav"), "00:03"),
                                   entry(fixture("tone.mp3"), "00:03")};

@@ -46,6 +46,37 @@ TEST(PlaylistLine, WrittenLinesReadBackWhole) {
     EXPECT_EQ(FileNameOf("noslash.mp3"), "noslash.mp3");
 }
 
+TEST(PlaylistLine, ATrackOfAnAlbumReadsBackWhole) {
+    const TrackRange tracks[] = {
+        {3, 18000, 36075, QStringLiteral("周杰伦"), QStringLiteral("十一月的萧邦")},
+        {12, 0, -1, QStringLiteral("a|b \"c\""), QString()},
+    };
+    for (const TrackRange& track : tracks) {
+        const QString line =
+            MakeTrackLine(QStringLiteral("夜曲"), "03:46", "/music/album|x.flac", track);
+        Entry e;
+        ASSERT_TRUE(ParseEntry(line, e)) << line.toStdString();
+        EXPECT_EQ(e.name, QStringLiteral("夜曲"));
+        EXPECT_EQ(e.path, "/music/album|x.flac");
+        ASSERT_TRUE(e.track);
+        EXPECT_EQ(*e.track, track);
+        EXPECT_EQ(MakeEntryLine(e), line);
+    }
+    EXPECT_EQ(MakeTrackLine("夜曲", "03:46", "/m/a.flac", {3, 18000, -1, "P", "A"}),
+              "夜曲|03:46|/m/a.flac|cue:3:18000:|P|A");
+    // What is no track of an album is no entry, as any line of four fields or more.
+    for (const char* line : {"a|1|/p|cue:3:100:50|P|A", "a|1|/p|cue:3:-1:|P|A",
+                             "a|1|/p|cue:x:0:|P|A", "a|1|/p|cue:3:0|P|A", "a|1|/p|cue:3:0:|P",
+                             "a|1|/p|other:3:0:|P|A", "a|1|/p|x", "a|1|/p|cue:1:0:|P|A|more"}) {
+        Entry e;
+        EXPECT_FALSE(ParseEntry(QString::fromUtf8(line), e)) << line;
+    }
+    // A plain entry carries no track.
+    Entry plain;
+    ASSERT_TRUE(ParseEntry("a.mp3|01:00|/m/a.mp3", plain));
+    EXPECT_FALSE(plain.track);
+}
+
 TEST(DurationText, MinutesBelowAnHourHoursFromThen) {
     const struct {
         std::int64_t seconds;

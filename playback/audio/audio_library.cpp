@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <shared_mutex>
 
@@ -124,6 +125,24 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     if (!decoder) return 0;
     std::shared_lock lock(engine_lock);
     if (!engine) return 0; // freed meanwhile; the decoder goes with this call
+    return engine->add_stream(std::move(decoder));
+}
+
+HSTREAM KELVARI_StreamCreateFileRange(const char* file, QWORD first_frame, QWORD frames) {
+    if (!file || first_frame > QWORD(INT64_MAX / 2) || frames > QWORD(INT64_MAX / 2)) return 0;
+    {
+        std::shared_lock lock(engine_lock);
+        if (!engine) return 0;
+    }
+    auto decoder = kelvari::audio::Decoder::open(file);
+    if (!decoder) return 0;
+    const auto first = std::int64_t(first_frame);
+    if (frames == 0 && decoder->header_length_frames() > 0 &&
+        first >= decoder->header_length_frames())
+        return 0;
+    decoder->set_window(first, frames == 0 ? -1 : first + std::int64_t(frames));
+    std::shared_lock lock(engine_lock);
+    if (!engine) return 0;
     return engine->add_stream(std::move(decoder));
 }
 

@@ -96,6 +96,13 @@ void KELVARI_SetOutputDeviceNotice(SYNCPROC* proc, void* user);
 // file cannot be decoded or the engine is not running; handles are never below 45.
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 
+// Output frames `first_frame` to `first_frame + frames` of a file (`frames`
+// 0: to its end), as a stream of their own: its position counts from
+// `first_frame`, its length is theirs, and it ends after them, as a file
+// ends. One track of an album kept in one file. 0 as for
+// BASS_StreamCreateFile, and for a range that starts past the file's end.
+HSTREAM KELVARI_StreamCreateFileRange(const char* file, QWORD first_frame, QWORD frames);
+
 // The length in seconds of the file at `file` (as for BASS_StreamCreateFile),
 // read from its headers without opening a stream, as adding a file measures
 // it: nothing of it reaches the device's mix. -1 when it cannot be decoded

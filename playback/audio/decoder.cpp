@@ -196,7 +196,7 @@ bool Decoder::decode_next(std::vector<Sample>& out) {
     if (!open_codec()) return false; // nothing will ever decode
     const std::size_t start_size = out.size();
     int errors = 0;
-    while (!finished_ && out.size() == start_size) {
+    while (!finished_ && !window_done_ && out.size() == start_size) {
         int r = avcodec_receive_frame(codec_.get(), frame_.get());
         if (r == 0) {
             errors = 0;
@@ -259,13 +259,31 @@ void Decoder::convert(const AVFrame* frame, std::vector<Sample>& out) {
 }
 
 void Decoder::append_skipping(const Sample* samples, int frames, std::vector<Sample>& out) {
-    std::int64_t skip = std::clamp<std::int64_t>(discard_until_ - next_frame_, 0, frames);
-    out.insert(out.end(), samples + skip * kChannels, samples + std::int64_t(frames) * kChannels);
+    const std::int64_t skip = std::clamp<std::int64_t>(discard_until_ - next_frame_, 0, frames);
+    std::int64_t keep = frames;
+    if (window_end_ >= 0 && next_frame_ + frames >= window_end_) {
+        // The window ends within this block: what lies past it is not heard.
+        keep = std::clamp<std::int64_t>(window_end_ - next_frame_, skip, frames);
+        window_done_ = true;
+    }
+    out.insert(out.end(), samples + skip * kChannels, samples + keep * kChannels);
     next_frame_ += frames;
 }
 
+std::int64_t Decoder::header_length_frames() const {
+    if (window_end_ >= 0) return window_end_ - window_first_;
+    return std::max<std::int64_t>(header_length_frames_ - window_first_, 0);
+}
+
+void Decoder::set_window(std::int64_t first, std::int64_t end) {
+    window_first_ = std::max<std::int64_t>(first, 0);
+    window_end_ = end < 0 ? -1 : std::max(end, window_first_);
+    seek_to_frame(0);
+}
+
 void Decoder::seek_to_frame(std::int64_t frame) {
-    frame = std::max<std::int64_t>(frame, 0);
+    frame = std::max<std::int64_t>(frame, 0) + window_first_;
+    if (window_end_ >= 0) frame = std::min(frame, window_end_);
     const AVStream* st = format_->streams[stream_index_];
     const std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     const std::int64_t preroll = std::max<std::int64_t>(frame - kSeekPrerollFrames, 0);
@@ -279,6 +297,7 @@ void Decoder::seek_to_frame(std::int64_t frame) {
     first_block_.clear();
     input_ended_ = false;
     finished_ = false;
+    window_done_ = window_end_ >= 0 && frame >= window_end_;
     discard_until_ = frame;
     position_unknown_ = true;
 }

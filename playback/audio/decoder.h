@@ -36,8 +36,9 @@ public:
 
     // The opened container, for what else its headers say (tags, a cover).
     const AVFormatContext& format() const { return *format_; }
-    // Length in output frames, from the container and codec headers.
-    std::int64_t header_length_frames() const { return header_length_frames_; }
+    // Length in output frames, from the container and codec headers (of the
+    // window, once there is one).
+    std::int64_t header_length_frames() const;
     // The file's ReplayGain gains and peaks, as far as it has them.
     const ReplayGain& replay_gain() const { return replay_gain_; }
 
@@ -47,6 +48,12 @@ public:
 
     // Makes the next decode_next() start exactly at output frame `frame`.
     void seek_to_frame(std::int64_t frame);
+
+    // From now on only output frames `first` to `end` (-1: the file's end)
+    // are played, as a file of their own: frames count from `first`, the
+    // length is theirs, and decoding ends at `end`. One track of an album
+    // kept in one file.
+    void set_window(std::int64_t first, std::int64_t end);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +95,9 @@ private:
     std::int64_t next_frame_ = 0;    // output frame index of the next frame produced
     std::int64_t discard_until_ = 0; // after a seek: drop frames before this index
     bool position_unknown_ = false;  // after a seek, until the first frame's timestamp
+    std::int64_t window_first_ = 0;  // the window's first frame, in the file's frames
+    std::int64_t window_end_ = -1;   // and the frame after its last; -1: the file's end
+    bool window_done_ = false;       // decoding has reached window_end_
     bool input_ended_ = false;
     bool finished_ = false;
     bool codec_failed_ = false;
