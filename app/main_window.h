@@ -518,6 +518,13 @@ private:
     std::unique_ptr<TagJob> tag_job_;                  // the playing track's
     int tag_job_track_ = 0;                            // the tracks_opened it reads for
     NowTags now_tags_;
+    // The file's own tags as last read, for the next track of the same
+    // album, which reads nothing again.
+    QString file_tags_path_;
+    NowTags file_tags_;
+    // The playing track's tags: the file's, with its sheet's word over them
+    // for a track of an album.
+    NowTags playingTags(const NowTags& file) const;
     std::unique_ptr<TagJob> tip_job_; // a grid row's
     QString tip_wanted_;              // the file whose tooltip the pointer waits for
     QHash<QString, QString> tips_;    // each file's tooltip, once read ("" for no tags)

@@ -45,7 +45,8 @@ void NextTrack::drop() {
     job_.reset(); // a stream it opens is freed by whichever side ends last
 }
 
-void NextTrack::prepare(HSTREAM song, double seconds_left, const Choose& choose) {
+void NextTrack::prepare(HSTREAM song, double seconds_left, const Choose& choose,
+                        const std::function<bool(const playlist::Entry&)>& continues) {
     if (song == 0) return;
     if (after_ != 0 && after_ != song) drop();
     if (decided_) {
@@ -64,6 +65,14 @@ void NextTrack::prepare(HSTREAM song, double seconds_left, const Choose& choose)
     if (!chosen) return;
     index_ = chosen->first;
     entry_ = chosen->second;
+    if (continues && continues(entry_)) {
+        const HSTREAM next = KELVARI_StreamContinue(song, QWORD(backstage::FramesOf(entry_).count));
+        if (next != 0 && KELVARI_ChannelSetNext(song, next)) {
+            stream_ = next;
+            return;
+        }
+        BASS_StreamFree(next);
+    }
     job_ = std::make_unique<backstage::OpenJob>(playlist::EncodeFileName(entry_.path).toStdString(),
                                                 backstage::FramesOf(entry_));
 }
@@ -73,28 +82,36 @@ int TForm1::preparedIndex() const {
 }
 
 void TForm1::prepareNextTrack(double seconds_left) {
-    next_.prepare(song, seconds_left, [this]() -> NextTrack::Choose::result_type {
-        // The rule as at the end, shuffle's draw included. Nothing here asks
-        // the disk (a share that stopped answering would hold the window):
-        // whether the file is there and decodes is the opening's to find out,
-        // off the window's thread, and a file that does not open is passed
-        // over at the end as it always was.
-        QElapsedTimer spent;
-        spent.start();
-        playback::AdvanceSearch search(Sone_index);
-        const playback::AdvanceOptions options{CheckBox1->isChecked(), CheckBox2->isChecked(),
-                                               CheckBox3->isChecked()};
-        playlist::Entry entry;
-        const auto next = playback::ChooseNext(
-            search, int(FileList.size()), options,
-            [&](int k) {
-                return playlist::ParseEntry(FileList[k], entry) ? playback::EntryCheck::Playable
-                                                                : playback::EntryCheck::NotAnEntry;
-            },
-            [&] { return spent.elapsed() >= kChooseBudgetMs; });
-        if (next.kind != playback::Advance::Play) return std::nullopt;
-        return std::make_pair(next.index, entry);
-    });
+    next_.prepare(
+        song, seconds_left,
+        [this]() -> NextTrack::Choose::result_type {
+            // The rule as at the end, shuffle's draw included. Nothing here asks
+            // the disk (a share that stopped answering would hold the window):
+            // whether the file is there and decodes is the opening's to find out,
+            // off the window's thread, and a file that does not open is passed
+            // over at the end as it always was.
+            QElapsedTimer spent;
+            spent.start();
+            playback::AdvanceSearch search(Sone_index);
+            const playback::AdvanceOptions options{CheckBox1->isChecked(), CheckBox2->isChecked(),
+                                                   CheckBox3->isChecked()};
+            playlist::Entry entry;
+            const auto next = playback::ChooseNext(
+                search, int(FileList.size()), options,
+                [&](int k) {
+                    return playlist::ParseEntry(FileList[k], entry)
+                               ? playback::EntryCheck::Playable
+                               : playback::EntryCheck::NotAnEntry;
+                },
+                [&] { return spent.elapsed() >= kChooseBudgetMs; });
+            if (next.kind != playback::Advance::Play) return std::nullopt;
+            return std::make_pair(next.index, entry);
+        },
+        [this](const playlist::Entry& next) {
+            // The album's next track, where the one playing ends.
+            return next.track && sone_track && sone_track->end >= 0 && next.path == sone_namepath &&
+                   next.track->start == sone_track->end;
+        });
 }
 
 void TForm1::dropPreparation() {

@@ -30,7 +30,11 @@ public:
     // Run by the frame tick while `song` plays, `seconds_left` before its
     // end: asks `choose` once when the end is near, opens what it chose, and
     // queues it to follow `song` once open.
-    void prepare(HSTREAM song, double seconds_left, const Choose& choose);
+    // `continues`: whether an entry is the next track of the album `song`
+    // plays a track of, starting where it ends; such a one goes on from
+    // `song`'s decoding, with nothing opened.
+    void prepare(HSTREAM song, double seconds_left, const Choose& choose,
+                 const std::function<bool(const playlist::Entry&)>& continues = {});
     // Given up: its stream is freed, which takes it out of the engine's queue.
     void drop();
 

@@ -19,9 +19,32 @@ QString DefaultCoverFolder() {
 }
 
 void TForm1::readTags() {
+    // The next track of the album in the same file: its tags are known, or
+    // on their way.
+    if (!sone_namepath.isEmpty() && file_tags_path_ == sone_namepath) {
+        now_tags_ = playingTags(file_tags_);
+        return;
+    }
+    if (tag_job_ && tag_job_->path() == sone_namepath) {
+        tag_job_track_ = tracks_opened;
+        return;
+    }
     tag_job_ = std::make_unique<TagJob>(sone_namepath, seams_.cover_folder());
     tag_job_track_ = tracks_opened;
     tag_poll_.start();
+}
+
+TForm1::NowTags TForm1::playingTags(const NowTags& file) const {
+    NowTags now = file;
+    now.track = tracks_opened;
+    // A track of an album in one file is what its sheet says.
+    if (sone_track) {
+        if (!sone_track_title.isEmpty()) now.tags.title = sone_track_title;
+        if (!sone_track->performer.isEmpty()) now.tags.artist = sone_track->performer;
+        if (!sone_track->album.isEmpty()) now.tags.album = sone_track->album;
+        now.tags.track_number = sone_track->number;
+    }
+    return now;
 }
 
 void TForm1::tagsRead() {
@@ -29,15 +52,9 @@ void TForm1::tagsRead() {
         if (const auto read = tag_job_->take()) {
             // Only the track still playing is announced; a later one has its own job.
             if (tag_job_track_ == tracks_opened) {
-                desktop::TrackTags tags = read->tags;
-                // A track of an album in one file is what its sheet says.
-                if (sone_track) {
-                    if (!sone_track_title.isEmpty()) tags.title = sone_track_title;
-                    if (!sone_track->performer.isEmpty()) tags.artist = sone_track->performer;
-                    if (!sone_track->album.isEmpty()) tags.album = sone_track->album;
-                    tags.track_number = sone_track->number;
-                }
-                now_tags_ = {tag_job_track_, tags, read->cover_path};
+                file_tags_path_ = tag_job_->path();
+                file_tags_ = {tag_job_track_, read->tags, read->cover_path};
+                now_tags_ = playingTags(file_tags_);
             }
             tips_.insert(tag_job_->path(), desktop::TagsToolTip(read->tags));
             tag_job_.reset();

@@ -6,6 +6,7 @@
 // frame carries its own index, so the output tells which frame of the file
 // was heard where.
 #include "cue_sheet.h"
+#include "decoder.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -82,7 +83,8 @@ protected:
         std::vector<std::int64_t> frames;
         const auto* s = reinterpret_cast<const std::int16_t*>(bytes.data());
         for (std::size_t i = 0; i + 1 < bytes.size() / 2; i += 2)
-            if (s[i] != 0 || s[i + 1] != 0) frames.push_back(kelvari::test::ramp_index(s[i], s[i + 1]));
+            if (s[i] != 0 || s[i + 1] != 0)
+                frames.push_back(kelvari::test::ramp_index(s[i], s[i + 1]));
         return frames;
     }
 
@@ -134,8 +136,12 @@ TEST_F(CueTracks, TheTracksPlayOnAcrossEveryBoundary) {
         opened = form_->tracks_opened;
         played.push_back(form_->Sone_index);
     };
+    const int opened_before = kelvari::audio::Decoder::opened_count();
     play(0);
     EXPECT_TRUE(wait_for([&] { return form_->song == 0 && !form_->advancing(); }, 60000));
+    // The file was opened once to be played and once for its tags, for the
+    // first track: the others went on from its decoding.
+    EXPECT_EQ(kelvari::audio::Decoder::opened_count() - opened_before, 2);
     form_->state_listener = nullptr;
     form_.reset(); // the device stops: everything it took is in the file
     EXPECT_EQ(played, (std::vector<int>{0, 1, 2}));

@@ -205,3 +205,37 @@ TEST(Decoder, AWindowPlaysExactlyItsFrames) {
 }
 
 } // namespace
+
+namespace {
+
+// The next track of the album goes on from where the last one's decoding
+// stopped, whatever block the boundary cut: every frame once, in order, up
+// to a track shorter than one block (a CD frame is 588 frames, a FLAC block
+// 4096).
+TEST(Decoder, AWindowGoesOnIntoTheNextOneWhereDecodingStopped) {
+    kelvari::test::TempDir dir;
+    const auto wav = dir.file("ramp.wav"), flac = dir.file("ramp.flac");
+    kelvari::test::write_wav(wav, 200000, kelvari::test::ramp_sample);
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i " + wav + " -c:a flac " + flac).c_str()),
+              0);
+    for (const auto& path : {wav, flac}) {
+        SCOPED_TRACE(path);
+        auto d = Decoder::open(path);
+        ASSERT_NE(d, nullptr);
+        const std::int64_t ends[] = {100001, 100589, 150003, -1};
+        d->set_window(5000, ends[0]);
+        std::int64_t first = 5000;
+        for (std::size_t t = 0; t < std::size(ends); ++t) {
+            if (t > 0) d->continue_window(ends[t]);
+            const std::int64_t end = ends[t] < 0 ? 200000 : ends[t];
+            EXPECT_EQ(d->header_length_frames(), end - first) << t;
+            const std::vector<std::int64_t> frames = ramp_frames(*d);
+            ASSERT_EQ(std::int64_t(frames.size()), end - first) << t;
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                ASSERT_EQ(frames[i], first + std::int64_t(i)) << t << " " << i;
+            first = end;
+        }
+    }
+}
+
+} // namespace

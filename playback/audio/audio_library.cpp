@@ -140,10 +140,18 @@ HSTREAM KELVARI_StreamCreateFileRange(const char* file, QWORD first_frame, QWORD
     if (frames == 0 && decoder->header_length_frames() > 0 &&
         first >= decoder->header_length_frames())
         return 0;
-    decoder->set_window(first, frames == 0 ? -1 : first + std::int64_t(frames));
+    const std::int64_t end = frames == 0 ? -1 : first + std::int64_t(frames);
+    decoder->set_window(first, end);
     std::shared_lock lock(engine_lock);
     if (!engine) return 0;
-    return engine->add_stream(std::move(decoder));
+    return engine->add_stream(std::move(decoder), {file, first, end});
+}
+
+HSTREAM KELVARI_StreamContinue(DWORD handle, QWORD frames) {
+    if (frames > QWORD(INT64_MAX / 2)) return 0;
+    std::shared_lock lock(engine_lock);
+    if (!engine) return 0;
+    return engine->continue_stream(handle, std::int64_t(frames));
 }
 
 double KELVARI_FileSeconds(const char* file) {

@@ -102,6 +102,13 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
 // ends. One track of an album kept in one file. 0 as for
 // BASS_StreamCreateFile, and for a range that starts past the file's end.
 HSTREAM KELVARI_StreamCreateFileRange(const char* file, QWORD first_frame, QWORD frames);
+// The next `frames` frames of the file that `handle` (opened by
+// KELVARI_StreamCreateFileRange) plays a range of, from the end of its range
+// (`frames` 0: to the file's end): the next track of the album. It goes on
+// decoding where `handle`'s decoding of its range ends, opening and seeking
+// nothing; queued with KELVARI_ChannelSetNext, the two join as any two
+// tracks do. 0 when `handle` plays no range that ends before its file.
+HSTREAM KELVARI_StreamContinue(DWORD handle, QWORD frames);
 
 // The length in seconds of the file at `file` (as for BASS_StreamCreateFile),
 // read from its headers without opening a stream, as adding a file measures

@@ -3,6 +3,7 @@
 #include "adts_length.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -33,7 +34,16 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path) {
     return open(path, std::move(input));
 }
 
+namespace {
+std::atomic<int> decoders_opened{0};
+} // namespace
+
+int Decoder::opened_count() {
+    return decoders_opened.load();
+}
+
 std::unique_ptr<Decoder> Decoder::open(const std::string& path, std::unique_ptr<InputFile> input) {
+    decoders_opened.fetch_add(1);
     std::unique_ptr<Decoder> d(new Decoder());
     d->input_ = std::move(input);
     // A file that shows no audio (a huge file of zeros, say) is given up on
@@ -262,12 +272,32 @@ void Decoder::append_skipping(const Sample* samples, int frames, std::vector<Sam
     const std::int64_t skip = std::clamp<std::int64_t>(discard_until_ - next_frame_, 0, frames);
     std::int64_t keep = frames;
     if (window_end_ >= 0 && next_frame_ + frames >= window_end_) {
-        // The window ends within this block: what lies past it is not heard.
+        // The window ends within this block: what lies past it is not heard
+        // in this window, but kept for the next track's.
         keep = std::clamp<std::int64_t>(window_end_ - next_frame_, skip, frames);
+        carry_.assign(samples + keep * kChannels, samples + std::int64_t(frames) * kChannels);
         window_done_ = true;
     }
     out.insert(out.end(), samples + skip * kChannels, samples + keep * kChannels);
     next_frame_ += frames;
+}
+
+void Decoder::continue_window(std::int64_t end) {
+    if (window_end_ >= 0) window_first_ = window_end_;
+    window_end_ = end < 0 ? -1 : std::max(end, window_first_);
+    window_done_ = window_end_ >= 0 && window_end_ == window_first_;
+    // What was decoded past the old end goes first, up to the new window's
+    // own end (a track shorter than a block passes the rest on again).
+    const std::vector<Sample> carried = std::move(carry_);
+    carry_.clear();
+    const auto frames = std::int64_t(carried.size() / kChannels);
+    next_frame_ = window_first_;
+    discard_until_ = window_first_;
+    first_block_.clear();
+    if (frames > 0 && !window_done_)
+        append_skipping(carried.data(), int(frames), first_block_);
+    else
+        next_frame_ += frames;
 }
 
 std::int64_t Decoder::header_length_frames() const {
@@ -298,6 +328,7 @@ void Decoder::seek_to_frame(std::int64_t frame) {
     input_ended_ = false;
     finished_ = false;
     window_done_ = window_end_ >= 0 && frame >= window_end_;
+    carry_.clear();
     discard_until_ = frame;
     position_unknown_ = true;
 }

@@ -54,6 +54,15 @@ public:
     // length is theirs, and decoding ends at `end`. One track of an album
     // kept in one file.
     void set_window(std::int64_t first, std::int64_t end);
+    // Once decoding has reached the window's end: the window from there on
+    // to `end` (-1: the file's end), decoding going on where it was, with
+    // nothing read or sought again. The next track of the album.
+    void continue_window(std::int64_t end);
+    // The whole file's length in output frames, by its headers.
+    std::int64_t file_length_frames() const { return header_length_frames_; }
+
+    // Decoders opened so far, in the whole program (for the tests).
+    static int opened_count();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -98,6 +107,9 @@ private:
     std::int64_t window_first_ = 0;  // the window's first frame, in the file's frames
     std::int64_t window_end_ = -1;   // and the frame after its last; -1: the file's end
     bool window_done_ = false;       // decoding has reached window_end_
+    // Decoded past window_end_ in the block that reached it: the first
+    // frames of what comes next, from window_end_ on.
+    std::vector<Sample> carry_;
     bool input_ended_ = false;
     bool finished_ = false;
     bool codec_failed_ = false;

@@ -203,14 +203,37 @@ HSTREAM Engine::open_stream(const std::string& path) {
     return add_stream(std::move(decoder));
 }
 
-HSTREAM Engine::add_stream(std::unique_ptr<Decoder> decoder) {
+HSTREAM Engine::add_stream(std::unique_ptr<Decoder> decoder, StreamSource source) {
     std::lock_guard lock(streams_mutex_);
+    const HSTREAM handle = free_handle_locked();
+    streams_.emplace(handle,
+                     std::make_shared<Stream>(handle, std::move(decoder), std::move(source)));
+    publish_locked();
+    return handle;
+}
+
+HSTREAM Engine::free_handle_locked() {
     HSTREAM handle = next_handle_++;
     while (handle < kFirstValidHandle || streams_.count(handle))
         handle = next_handle_++;
-    streams_.emplace(handle, std::make_shared<Stream>(handle, std::move(decoder)));
-    publish_locked();
     return handle;
+}
+
+HSTREAM Engine::continue_stream(HSTREAM handle, std::int64_t frames) {
+    std::shared_ptr<Stream> before, next;
+    {
+        std::lock_guard lock(streams_mutex_);
+        const auto it = streams_.find(handle);
+        if (it == streams_.end() || !it->second->continuable()) return 0;
+        before = it->second;
+        const HSTREAM made = free_handle_locked();
+        next = std::make_shared<Stream>(made, *before, frames);
+        streams_.emplace(made, next);
+        publish_locked();
+    }
+    // Outside the table's lock: it takes the streams' own.
+    before->continue_into(next);
+    return next->handle();
 }
 
 void Engine::publish_locked() {

@@ -63,8 +63,13 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     HSTREAM open_stream(const std::string& path); // 0 on failure
-    // A stream over a file already opened.
-    HSTREAM add_stream(std::unique_ptr<Decoder> decoder);
+    // A stream over a file already opened (`source`: the window of it that
+    // `decoder` plays, when it plays one).
+    HSTREAM add_stream(std::unique_ptr<Decoder> decoder, StreamSource source = {});
+    // A stream for the next `frames` of the file `handle` plays a window of
+    // (0: to its end), which takes over `handle`'s decoder where its window
+    // ends; 0 when `handle` plays no window that ends before its file.
+    HSTREAM continue_stream(HSTREAM handle, std::int64_t frames);
     bool free_stream(HSTREAM handle);
     // `next` (not yet played) starts decoding ahead, and plays from the very
     // frame after `handle`'s last one; `next` 0 unlinks what was queued.
@@ -148,6 +153,8 @@ private:
     void report_device_failure();
     // Hands the mix the table as it is now. Needs `streams_mutex_`.
     void publish_locked();
+    // A handle no stream has. Needs `streams_mutex_`.
+    HSTREAM free_handle_locked();
 
     std::mutex device_mutex_;
     std::condition_variable device_wake_;

@@ -18,11 +18,64 @@ static_assert(kAheadFrames + kHistoryFrames < kRingFrames);
 
 } // namespace
 
-Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder)
-    : handle_(handle), length_frames_(decoder->header_length_frames()),
-      decoder_(std::move(decoder)), ring_(kRingFrames, kHistoryFrames) {
+Stream::Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder, StreamSource source)
+    : handle_(handle), length_frames_(decoder->header_length_frames()), source_(std::move(source)),
+      file_length_frames_(decoder->file_length_frames()), decoder_(std::move(decoder)),
+      ring_(kRingFrames, kHistoryFrames) {
     for (auto mode : {ReplayGainMode::Off, ReplayGainMode::Track, ReplayGainMode::Album})
         gains_[int(mode)] = ReplayGainFactor(decoder_->replay_gain(), mode);
+}
+
+Stream::Stream(HSTREAM handle, const Stream& before, std::int64_t frames)
+    : handle_(handle),
+      length_frames_(
+          frames > 0 ? frames
+                     : std::max<std::int64_t>(before.file_length_frames_ - before.source_.end, 0)),
+      source_{before.source_.path, before.source_.end,
+              frames > 0 ? before.source_.end + frames : -1},
+      file_length_frames_(before.file_length_frames_), ring_(kRingFrames, kHistoryFrames),
+      awaits_decoder_(true) {
+    std::copy(std::begin(before.gains_), std::end(before.gains_), gains_);
+}
+
+bool Stream::continuable() const {
+    return !source_.path.empty() && source_.end >= 0;
+}
+
+std::unique_ptr<Decoder> Stream::reopen() const {
+    auto decoder = Decoder::open(source_.path);
+    if (decoder) decoder->set_window(source_.first, source_.end);
+    return decoder;
+}
+
+void Stream::continue_into(const std::shared_ptr<Stream>& next) {
+    std::unique_ptr<Decoder> idle;
+    {
+        std::lock_guard lock(mutex_);
+        continuation_ = next;
+        // Its decoding has ended already: the decoder thread waits and
+        // touches the decoder no more, so it is handed over from here.
+        if (decoded_end_ && decoder_) idle = std::move(decoder_);
+    }
+    if (!idle || next->take_decoder(idle)) return;
+    std::lock_guard lock(mutex_);
+    if (!decoder_) decoder_ = std::move(idle);
+}
+
+bool Stream::take_decoder(std::unique_ptr<Decoder>& decoder) {
+    std::lock_guard lock(mutex_);
+    if (!awaits_decoder_ || stop_ || decoder_) return false;
+    decoder->continue_window(source_.end);
+    decoder_ = std::move(decoder);
+    awaits_decoder_ = false;
+    wake_decoder_.notify_one();
+    return true;
+}
+
+void Stream::stop_awaiting() {
+    std::lock_guard lock(mutex_);
+    awaits_decoder_ = false;
+    wake_decoder_.notify_one();
 }
 
 namespace {
@@ -274,6 +327,7 @@ Stream::Rendered Stream::render_from_locked(MixSample* mix, Sample* scratch, int
 }
 
 void Stream::retire() {
+    std::shared_ptr<Stream> continuation;
     {
         std::lock_guard lock(mutex_);
         retired_ = true;
@@ -281,8 +335,12 @@ void Stream::retire() {
         if (stop_) return;
         stop_ = true;
         if (decoder_started_) let_go().countIn();
+        continuation = continuation_.lock();
+        continuation_.reset();
     }
     wake_decoder_.notify_all();
+    // The next track waits in vain for this one's decoder: it opens its own.
+    if (continuation) continuation->stop_awaiting();
 }
 
 void Stream::take_end_reports(std::vector<EndReport>& out) {
@@ -301,7 +359,38 @@ void Stream::decode_loop() {
     std::vector<Sample> storage(ring_.storage_samples()); // allocated before the lock
     std::unique_lock lock(mutex_);
     ring_.adopt_storage(std::move(storage));
+    bool unopenable = false; // its file could not be opened again
     while (!stop_) {
+        if (!decoder_ && !unopenable) {
+            // Without a decoder: the next track of an album waits for the one
+            // before's, unless it is sought or that one goes first; a stream
+            // that handed its own on at its end waits for a seek back.
+            const auto waits = [&] {
+                if (stop_ || decoder_) return false;
+                if (awaits_decoder_) return seek_serial_ == 0;
+                return at_end && serial == seek_serial_;
+            };
+            if (waits()) {
+                wake_decoder_.wait(lock, [&] { return !waits(); });
+                continue;
+            }
+            if (stop_) break;
+            awaits_decoder_ = false;
+            lock.unlock();
+            std::unique_ptr<Decoder> opened = reopen();
+            lock.lock();
+            if (opened)
+                decoder_ = std::move(opened);
+            else
+                unopenable = true;
+            continue;
+        }
+        if (!decoder_) { // nothing to decode: its end
+            at_end = true;
+            decoded_end_ = true;
+            wake_decoder_.wait(lock, [&] { return stop_; });
+            continue;
+        }
         if (serial != seek_serial_) {
             serial = seek_serial_;
             const std::int64_t target = seek_target_;
@@ -336,6 +425,15 @@ void Stream::decode_loop() {
         if (!more) {
             at_end = true;
             decoded_end_ = true;
+            // The next track of the album takes the decoder on from here.
+            if (const auto next = continuation_.lock()) {
+                std::unique_ptr<Decoder> handed = std::move(decoder_);
+                lock.unlock();
+                const bool taken = next->take_decoder(handed);
+                lock.lock();
+                if (!taken && !decoder_) decoder_ = std::move(handed);
+                continuation_.reset();
+            }
         }
     }
 }

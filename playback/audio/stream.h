@@ -17,6 +17,15 @@
 // Everything below `mutex_` is guarded by it. The decoder itself belongs to
 // the decoder thread once that runs.
 //
+// The tracks of an album kept in one file are streams over windows of it,
+// and the next one can continue the one before: when the decoder thread of
+// the one before has decoded its window to the end (and waits, touching the
+// decoder no more), the decoder moves, under the one before's lock, out of
+// it, and is then handed to the next under the next's lock, with no lock
+// held across both; whichever of the two threads sees the end and the
+// continuation together moves it. From then on it is the next one's, and
+// the one before opens the file anew should it be sought back.
+//
 // A stream may have a follower: the next track, decoding ahead but silent,
 // which the device callback starts in the very block where this stream's
 // last frame is handed over, so the two join without a gap. The follower
@@ -36,6 +45,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,12 +64,33 @@ struct EndReport {
     void* user;
 };
 
+// Where a stream over a window of a file (a track of an album in one file)
+// finds its frames again, should it have to open the file itself.
+struct StreamSource {
+    std::string path;
+    std::int64_t first = 0; // the window, in the file's output frames
+    std::int64_t end = -1;  // -1: the file's end
+};
+
 class Stream : public std::enable_shared_from_this<Stream> {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Made by std::make_shared: its decoder thread holds it.
-    Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder);
+    // Made by std::make_shared: its decoder thread holds it. `source`: the
+    // window of its file that `decoder` plays, when it plays a window.
+    Stream(HSTREAM handle, std::unique_ptr<Decoder> decoder, StreamSource source = {});
+    // The next track of the album `before` plays, `frames` long (0: to the
+    // file's end): its decoder is `before`'s, taken over where `before`'s
+    // decoding ends, so that nothing is opened or sought at the boundary.
+    // Until then it has none (it opens its own if `before` goes first, or
+    // if it is sought).
+    Stream(HSTREAM handle, const Stream& before, std::int64_t frames);
+    // Whether a stream can be made to continue this one: it plays a window
+    // that ends before its file does.
+    bool continuable() const;
+    // `next` (made by the constructor above) takes over this stream's
+    // decoder where its decoding ends.
+    void continue_into(const std::shared_ptr<Stream>& next);
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 
@@ -118,6 +149,14 @@ public:
     // decoder thread stops when it next looks, without anybody waiting.
     void retire();
 
+    // Hands `decoder` (at the end of the window before) to this stream,
+    // which goes on decoding from there: false, leaving it, when this
+    // stream waits for none (it was freed, sought, or opened its own).
+    bool take_decoder(std::unique_ptr<Decoder>& decoder);
+    // The stream before goes without handing its decoder over: this one
+    // opens its own.
+    void stop_awaiting();
+
     // The longest the device callback has waited for a stream's lock, in ns.
     static std::int64_t longest_lock_wait_ns();
 
@@ -152,8 +191,13 @@ private:
     std::int64_t unheard_locked(Clock::time_point now) const;
     void seek_locked(std::int64_t frame);
 
+    // Opens the window of `source_` afresh (unlocked: it reads the file).
+    std::unique_ptr<Decoder> reopen() const;
+
     const HSTREAM handle_;
     const std::int64_t length_frames_;
+    const StreamSource source_;
+    const std::int64_t file_length_frames_;
     float gains_[3];                   // the ReplayGain factor in each mode
     std::unique_ptr<Decoder> decoder_; // the decoder thread's once it runs
 
@@ -183,6 +227,10 @@ private:
     bool retired_ = false;
     std::shared_ptr<Stream> follower_; // also guarded by the engine's table lock
     bool handed_over_ = false;
+    // The next track of the album, to take the decoder where decoding ends.
+    std::weak_ptr<Stream> continuation_;
+    // The decoder is to come from the stream before (none yet).
+    bool awaits_decoder_ = false;
 };
 
 } // namespace kelvari::audio
