@@ -35,9 +35,10 @@ PACKAGES=(
 )
 # For the tests alone: the sound set-ups they start (PulseAudio alone, or
 # beside a PipeWire daemon), another player as the reference for when a
-# sample is heard, and clang with libFuzzer for the build with clang and the
-# fuzz programs.
-TEST_PACKAGES=(pulseaudio mpv clang libclang-rt-14-dev)
+# sample is heard, clang with libFuzzer for the build with clang and the
+# fuzz programs, and FLAC's own tools, which write the cue sheet block that
+# FFmpeg does not.
+TEST_PACKAGES=(pulseaudio mpv clang libclang-rt-14-dev flac)
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build_dir="${KELVARI_BUILD_DIR:-$here/build}"

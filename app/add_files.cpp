@@ -27,8 +27,7 @@ const QStringList kAudioFilters = {
     QStringLiteral("AAC 文件(*.aac)"), QStringLiteral("AC3 文件(*.ac3)"),
     QStringLiteral("Wma 文件(*.wma)"), QStringLiteral("M4a 文件(*.m4a)"),
     QStringLiteral("OGG 文件(*.ogg)"), QStringLiteral("播放列表(*.m3u *.m3u8 *.pls *.xspf)"),
-    QStringLiteral("CUE 文件(*.cue)"),
-    QStringLiteral("所有文件(*.*)")};
+    QStringLiteral("CUE 文件(*.cue)"), QStringLiteral("所有文件(*.*)")};
 
 // How long the measuring may run before the progress dialog shows.
 constexpr qint64 kQuietMs = 500;
@@ -153,7 +152,8 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
     const int done = job.done();
     QSet<QString> measured;
     for (int i = 0; i < done; ++i)
-        measured.insert(job.result(i).line);
+        for (const QString& line : job.result(i).lines)
+            measured.insert(line);
     // Which of them the playlist already holds, kept-aside ones included: one
     // pass over the list, where comparing each new line with the whole list
     // would make a big add into a big list take the square of their sizes.
@@ -171,19 +171,18 @@ TForm1::AddResult TForm1::AddFiles(const QStringList& paths, bool expand_folders
         look(kept.line);
     QString first_line;
     for (int i = 0; i < done; ++i) {
-        const QString& line = job.result(i).line;
-        if (line.isEmpty()) {
-            ++result.failures;
-            continue;
-        }
-        if (first_line.isEmpty()) first_line = line;
-        // Linux file names differ by letter case, so lines compare exactly.
-        if (listed.contains(line)) {
-            ++result.duplicates;
-        } else {
-            FileList << line;
-            listed.insert(line);
-            ++result.added;
+        const QStringList& lines = job.result(i).lines;
+        if (lines.isEmpty()) ++result.failures;
+        for (const QString& line : lines) {
+            if (first_line.isEmpty()) first_line = line;
+            // Linux file names differ by letter case, so lines compare exactly.
+            if (listed.contains(line)) {
+                ++result.duplicates;
+            } else {
+                FileList << line;
+                listed.insert(line);
+                ++result.added;
+            }
         }
     }
     FileList.removeIf(blank);

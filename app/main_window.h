@@ -330,7 +330,7 @@ public:
     QString sone_namepath; // path of the track last opened
     // Which track of its file it is, for a track of an album in one file.
     std::optional<playlist::TrackRange> sone_track;
-    QString sone_track_title; // its title, as its sheet gives it; empty when none
+    QString sone_track_title; // its name in the list, its title for the desktop
     // Whether `entry` is the track last opened.
     bool isPlayingEntry(const playlist::Entry& entry) const {
         return entry.path == sone_namepath && entry.track == sone_track;

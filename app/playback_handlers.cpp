@@ -4,7 +4,6 @@
 
 #include "playlist_grid.h"
 
-#include "cue_import.h"
 #include "duration_text.h"
 #include "lossless_text.h"
 #include "playlist_line.h"
@@ -50,9 +49,9 @@ void TForm1::startStream(int k, const playlist::Entry& entry, HSTREAM opened, bo
     song = opened;
     sone_namepath = entry.path;
     sone_track = entry.track;
-    sone_track_title = entry.track && entry.name != playlist::UntitledTrackName(entry.track->number)
-                           ? entry.name
-                           : QString();
+    // A track the sheet gives no title is "音轨 NN" there too, not the
+    // whole file's title.
+    sone_track_title = entry.track ? entry.name : QString();
     time_text = entry.duration;
     Sone_index = k;
     ++tracks_opened;

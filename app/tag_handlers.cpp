@@ -25,6 +25,9 @@ void TForm1::readTags() {
         now_tags_ = playingTags(file_tags_);
         return;
     }
+    // A track of an album is known by its sheet at once; the file's own
+    // tags (its cover) join it when read.
+    if (sone_track) now_tags_ = playingTags({});
     if (tag_job_ && tag_job_->path() == sone_namepath) {
         tag_job_track_ = tracks_opened;
         return;

@@ -19,6 +19,7 @@
 #include "cue_import.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -31,9 +32,10 @@ namespace kelvari::backstage {
 struct Measured {
     bool opened = false; // the audio library could open it
     double seconds = 0;  // its length, when opened
-    // Its playlist line, made here rather than on the window's thread; empty
+    // Its playlist lines, made here rather than on the window's thread: one,
+    // or one a track for a file that carries the table of its album; none
     // when it cannot be listed (not opened, or a name with a line break).
-    QString line;
+    QStringList lines;
 };
 
 class MeasureJob {

@@ -3,6 +3,9 @@
 // thread), the duplicate check, saving the playlist file and rebuilding the
 // view. The budget is 1 ms a file, all included.
 //
+// Then albums of 74 minutes in one FLAC with a cue sheet of 20 tracks: one,
+// and 100 at once.
+//
 // Then a folder of 20 000 files added to a playlist of 20 000 entries, and
 // the same files listed by an M3U playlist, with the window's event loop
 // timed all through it: the longest time the window did not answer (budget
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using kelvari::bench::ListDialog;
 using kelvari::bench::NoFileManager;
@@ -102,6 +106,51 @@ BigAdd big_add(int each, bool as_playlist) {
     return measured;
 }
 
+// An album of 74 minutes in one FLAC with a sheet of 20 tracks beside it,
+// `albums` times over (each in a folder of its own, the FLAC a link to one
+// file): the time one add of all the sheets took, in ms; -1 on failure.
+double add_albums(int albums) {
+    const std::string flac = kelvari::bench::work_dir() + "/album74.flac";
+    if (!std::filesystem::exists(flac) &&
+        std::system(("ffmpeg -nostdin -v error -y -f lavfi -i "
+                     "\"sine=frequency=441:sample_rate=44100:duration=4440\" -ac 2 -c:a flac " +
+                     flac)
+                        .c_str()) != 0)
+        return -1;
+    QTemporaryDir dir;
+    QStringList sheets;
+    for (int a = 0; a < albums; ++a) {
+        const std::string folder = dir.path().toStdString() + "/" + std::to_string(a);
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_hard_link(flac, folder + "/album.flac");
+        std::string sheet =
+            "PERFORMER \"Singer\"\r\nTITLE \"Album\"\r\nFILE \"album.wav\" WAVE\r\n";
+        for (int t = 0; t < 20; ++t) {
+            const int at = t * 222; // seconds: 20 tracks of 3:42
+            char index[64];
+            std::snprintf(index, sizeof index, "%02d:%02d:%02d", at / 60, at % 60, t % 75);
+            sheet += "  TRACK " + std::to_string(t + 1) + " AUDIO\r\n    TITLE \"Track " +
+                     std::to_string(t + 1) + "\"\r\n    INDEX 01 " + index + "\r\n";
+        }
+        QFile file(QString::fromStdString(folder + "/album.cue"));
+        if (!file.open(QIODevice::WriteOnly)) return -1;
+        file.write(sheet.data(), qint64(sheet.size()));
+        sheets << file.fileName();
+    }
+    ListDialog dialog;
+    dialog.files = sheets;
+    kelvari::bench::QuietBoxes boxes;
+    NoFileManager manager;
+    const QString playlist = dir.filePath("User.kiv");
+    kelvari::app::TForm1 form(
+        {&boxes, BASS_GetVersion, [&] { return playlist; }, &dialog, &manager});
+    const auto t0 = std::chrono::steady_clock::now();
+    form.Button5Click();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return form.FileList.size() == 20 * albums ? ms : -1;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -121,6 +170,18 @@ int main(int argc, char** argv) {
         if (ms < 0) return 1;
         std::printf("adding %lld %s files: %.3f ms a file (median of 5)\n",
                     static_cast<long long>(files.size()), kind.name, ms);
+    }
+    for (const int albums : {1, 100}) {
+        std::vector<double> took;
+        for (int run = 0; run < 3; ++run) {
+            const double ms = add_albums(albums);
+            if (ms < 0) return 1;
+            took.push_back(ms);
+        }
+        std::sort(took.begin(), took.end());
+        std::printf("adding %d album%s of 74 minutes in one FLAC with a sheet of 20 tracks: "
+                    "%.1f ms (median of 3)\n",
+                    albums, albums > 1 ? "s" : "", took[1]);
     }
     for (const bool as_playlist : {false, true}) {
         std::vector<double> waits, took;

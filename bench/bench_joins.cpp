@@ -6,7 +6,11 @@
 // same figures for all other ticks are printed beside them, as the machine's
 // own noise.
 //
-//   xvfb-run -a build/bench/bench_joins [TRACKS]
+// With "album", the tracks are those of one FLAC with a cue sheet, each
+// going on from the decoding of the one before: the same figures for a
+// boundary within a file, against the joins of files.
+//
+//   xvfb-run -a build/bench/bench_joins [album] [TRACKS]
 #include "bench_support.h"
 #include "main_window.h"
 #include "window_bench_support.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -40,9 +45,18 @@ Figures figures(std::vector<double> late) {
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     QApplication app(argc, argv);
-    const int tracks = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const bool album = argc > 1 && std::string(argv[1]) == "album";
+    const int tracks = argc > 1 + album ? std::max(2, std::atoi(argv[1 + album])) : 6;
     QStringList lines;
-    for (int i = 0; i < tracks; ++i) {
+    if (album) {
+        const QString path = QString::fromStdString(kelvari::bench::make_track(
+            "joins_album" + std::to_string(tracks) + ".flac", 6.0 * tracks, "-c:a flac"));
+        for (int i = 0; i < tracks; ++i)
+            lines << kelvari::playlist::MakeTrackLine(
+                "Track " + QString::number(i + 1), "00:06", path,
+                {i + 1, i * 6 * 75, i + 1 < tracks ? (i + 1) * 6 * 75 : -1, {}, {}});
+    }
+    for (int i = 0; i < tracks && !album; ++i) {
         const std::string path = kelvari::bench::make_track("join" + std::to_string(i) + ".mp3",
                                                             6.0, "-c:a libmp3lame -b:a 192k");
         lines << QString::fromStdString("join" + std::to_string(i) + ".mp3|00:06|" + path);
@@ -98,9 +112,10 @@ int main(int argc, char** argv) {
         else
             elsewhere.push_back(late);
     }
-    std::printf("%d tracks: %zu preparations, %zu joins (budget: no tick near them later than "
+    std::printf("%d %s: %zu preparations, %zu joins (budget: no tick near them later than "
                 "5 ms)\n",
-                tracks, preparations.size(), joins.size());
+                tracks, album ? "tracks of one FLAC" : "MP3 files", preparations.size(),
+                joins.size());
     const auto print = [](const char* what, const std::vector<double>& late) {
         const Figures f = figures(late);
         std::printf("  %-34s %4zu ticks, latest %5.1f ms late, p99 %5.1f ms\n", what, f.ticks,

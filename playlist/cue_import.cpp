@@ -96,22 +96,27 @@ std::vector<SheetTrack> TracksOf(const CueSheet& sheet, const std::string& folde
             audio[f] = FindCueAudio(folder, sheet.files[f]);
             looked[f] = true;
         }
-        SheetTrack track;
+        SheetTrack track = TrackOf(sheet, t);
         // A file not found keeps the name the sheet gives, to be counted
         // with the files that cannot be opened.
         track.audio = audio[f].empty()
                           ? (folder.empty() ? "" : folder + "/") +
                                 LastPart(EncodeFileName(sheet.files[f].name)).toStdString()
                           : audio[f];
-        track.name = t.title.trimmed().isEmpty() ? UntitledTrackName(t.number) : t.title;
-        track.range.number = t.number;
-        track.range.start = t.start;
-        track.range.end = t.end;
-        track.range.performer = t.performer.isEmpty() ? sheet.performer : t.performer;
-        track.range.album = sheet.title;
         tracks.push_back(std::move(track));
     }
     return tracks;
+}
+
+SheetTrack TrackOf(const CueSheet& sheet, const CueTrack& t) {
+    SheetTrack track;
+    track.name = t.title.trimmed().isEmpty() ? UntitledTrackName(t.number) : t.title;
+    track.range.number = t.number;
+    track.range.start = t.start;
+    track.range.end = t.end;
+    track.range.performer = t.performer.isEmpty() ? sheet.performer : t.performer;
+    track.range.album = sheet.title;
+    return track;
 }
 
 } // namespace kelvari::playlist

@@ -29,6 +29,8 @@ struct SheetTrack {
 
 // The tracks of `sheet`, read from a file in `folder`, in its order.
 std::vector<SheetTrack> TracksOf(const CueSheet& sheet, const std::string& folder);
+// One track of `sheet`, its audio file left to find.
+SheetTrack TrackOf(const CueSheet& sheet, const CueTrack& track);
 
 // The name of a track the sheet gives no title: "音轨 01".
 QString UntitledTrackName(int number);

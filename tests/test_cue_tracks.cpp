@@ -127,6 +127,52 @@ TEST_F(CueTracks, ASheetAddsItsTracksEachAsLongAsItSays) {
     EXPECT_EQ(boxes_.shown.back().second, "3个文件已存在于播放列表中，不能重复导入！");
 }
 
+// A file that carries the table of its album, added alone, gives its
+// tracks: a FLAC's CUESHEET block (which FFmpeg reads as chapters, without
+// titles), a FLAC's CUESHEET comment, a WavPack's APEv2 "Cuesheet" tag.
+TEST_F(CueTracks, AFileThatCarriesItsSheetGivesItsTracks) {
+    const std::string flac = dir_.file("专辑.flac");
+    const std::string sheet = dir_.file("plain.cue");
+    std::ofstream(sheet) << "TITLE \"Album\"\nPERFORMER \"Singer\"\nFILE \"x.wav\" WAVE\n"
+                            "TRACK 01 AUDIO\nTITLE \"One\"\nINDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nTITLE \"Two\"\nINDEX 01 00:03:10\n"
+                            "TRACK 03 AUDIO\nINDEX 01 00:06:37\n";
+    const auto run = [](const std::string& command) {
+        ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+    };
+    const std::string block = dir_.file("block.flac"), comment = dir_.file("comment.flac"),
+                      wavpack = dir_.file("tag.wv");
+    std::filesystem::copy_file(flac, block);
+    std::filesystem::copy_file(flac, comment);
+    run("metaflac --import-cuesheet-from=" + sheet + " " + block);
+    run("metaflac --set-tag-from-file=CUESHEET=" + sheet + " " + comment);
+    run("ffmpeg -nostdin -v error -i " + flac + " -c:a wavpack -metadata Cuesheet=\"$(cat " +
+        sheet + ")\" " + wavpack);
+    make_window({}, &dialog_);
+    const struct {
+        std::string path;
+        QStringList names;
+        const char* performer;
+        const char* album;
+    } cases[] = {
+        {block, {"音轨 01", "音轨 02", "音轨 03"}, "", ""},
+        {comment, {"One", "Two", "音轨 03"}, "Singer", "Album"},
+        {wavpack, {"One", "Two", "音轨 03"}, "Singer", "Album"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        form_->FileList.clear();
+        dialog_.files = {q(c.path)};
+        form_->Button5Click();
+        QStringList expected;
+        for (int t = 0; t < 3; ++t)
+            expected << kelvari::playlist::MakeTrackLine(
+                c.names[t], "00:03", q(c.path),
+                {t + 1, kStarts[t], t < 2 ? kStarts[t + 1] : -1, c.performer, c.album});
+        EXPECT_EQ(form_->FileList, expected);
+    }
+}
+
 TEST_F(CueTracks, TheTracksPlayOnAcrossEveryBoundary) {
     add_album();
     std::vector<int> played;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 using kelvari::test::fixture;
 using kelvari::test::ramp_index;
@@ -384,5 +385,105 @@ TEST_P(Pitch, ToneComesOutAtItsPitch) {
 INSTANTIATE_TEST_SUITE_P(Formats, Pitch,
                          ::testing::Values("tone.mp3", "tone.aac", "tone.ac3", "tone.wma",
                                            "tone.m4a", "tone.ogg", "tone_mono22k.wav"));
+
+} // namespace
+
+namespace {
+
+// The tracks of an album in one file: each a range of the file, the next
+// going on from the decoding of the one before. Whenever the next one is
+// made (before the first plays, or once its decoding has ended), and
+// whatever happens to the one before (freed before it played, sought back
+// after handing its decoder on), every frame comes out once, in order.
+class AlbumTracks : public Output {
+protected:
+    std::string album(std::int64_t frames) {
+        const auto path = dir_.file("album.wav");
+        kelvari::test::write_wav(path, frames, kelvari::test::ramp_sample);
+        return path;
+    }
+};
+
+TEST_F(AlbumTracks, TheNextTrackGoesOnFromTheDecodingOfTheOneBefore) {
+    const std::string path = album(120000);
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "made once the first had decoded its range" : "made before");
+        BASS_Free();
+        // Late, at real time: the first is still heard after its range has
+        // been decoded (a second ahead).
+        setenv("SDL_DISKAUDIODELAY", late ? "46" : "10", 1);
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        const int opened = kelvari::audio::Decoder::opened_count();
+        const HSTREAM first = KELVARI_StreamCreateFileRange(path.c_str(), 1000, 40001);
+        ASSERT_NE(first, 0u);
+        HSTREAM second = 0, third = 0;
+        const auto link = [&] {
+            second = KELVARI_StreamContinue(first, 589);
+            third = KELVARI_StreamContinue(second, 0);
+            ASSERT_NE(second, 0u);
+            ASSERT_NE(third, 0u);
+            ASSERT_TRUE(KELVARI_ChannelSetNext(first, second));
+            ASSERT_TRUE(KELVARI_ChannelSetNext(second, third));
+        };
+        if (!late) link();
+        std::vector<std::int16_t> out;
+        if (late) {
+            ASSERT_TRUE(BASS_ChannelPlay(first, 0));
+            std::this_thread::sleep_for(300ms);
+            link();
+            static std::atomic<int> ends;
+            ends = 0;
+            BASS_ChannelSetSync(
+                third, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, void*) { ++ends; }, nullptr);
+            ASSERT_TRUE(wait_until([] { return ends > 0; }, 10s));
+            BASS_Free();
+            out = output();
+        } else {
+            out = play_to_end(third, {}, first);
+        }
+        EXPECT_EQ(kelvari::audio::Decoder::opened_count() - opened, 1);
+        const auto [runs, gaps] = ramp_runs(out);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].first, 1000);
+        EXPECT_EQ(runs[0].last, 119999);
+        EXPECT_EQ(gaps, 0);
+    }
+}
+
+TEST_F(AlbumTracks, ANextTrackWhoseTrackBeforeWentOpensItsOwn) {
+    const std::string path = album(60000);
+    const HSTREAM first = KELVARI_StreamCreateFileRange(path.c_str(), 0, 30000);
+    const HSTREAM second = KELVARI_StreamContinue(first, 0);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(KELVARI_StreamContinue(second, 0), 0u); // it runs to the file's end
+    BASS_StreamFree(first);
+    EXPECT_EQ(BASS_ChannelGetLength(second, BASS_POS_BYTE), QWORD(30000 * 4));
+    const auto [runs, gaps] = ramp_runs(play_to_end(second));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 30000);
+    EXPECT_EQ(runs[0].last, 59999);
+}
+
+TEST_F(AlbumTracks, ATrackSoughtBackAfterHandingOnItsDecoderPlaysFromThere) {
+    BASS_Free();
+    setenv("SDL_DISKAUDIODELAY", "46", 1); // real time: the first is still heard
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    const std::string path = album(100000);
+    const HSTREAM first = KELVARI_StreamCreateFileRange(path.c_str(), 0, 30000);
+    const HSTREAM second = KELVARI_StreamContinue(first, 0);
+    ASSERT_TRUE(KELVARI_ChannelSetNext(first, second));
+    const int opened = kelvari::audio::Decoder::opened_count();
+    ASSERT_TRUE(BASS_ChannelPlay(first, 0));
+    // Its range decoded and the decoder handed on (a second ahead of what is
+    // heard); then back to 10000, which opens the file again.
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(BASS_ChannelSetPosition(first, 10000 * 4, BASS_POS_BYTE));
+    const auto [runs, gaps] = ramp_runs(play_to_end(second, {}, first));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().first, 10000);
+    EXPECT_EQ(runs.back().last, 99999);
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(kelvari::audio::Decoder::opened_count() - opened, 1);
+}
 
 } // namespace

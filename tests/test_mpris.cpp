@@ -297,6 +297,41 @@ TEST_F(Desktop, EachTracksTagsReachTheDesktop) {
     EXPECT_EQ(QDir(q(dir_.file("covers"))).entryList(QDir::Files).size(), 1);
 }
 
+// The tracks of an album in one file, each announced as it starts to be
+// heard: the sheet's title, performer, album and number, its own length.
+TEST_F(Desktop, EachTrackOfAnAlbumInOneFileIsAnnouncedAtItsBoundary) {
+    const std::string album = dir_.file("album.wav");
+    kelvari::test::write_wav(album, 44100 * 3, [](std::int64_t f, int) {
+        return std::int16_t(8000 * std::sin(f * 0.06));
+    });
+    const QString path = q(album);
+    // Tracks of 1 s (75 CD frames) each.
+    start({kelvari::playlist::MakeTrackLine("One", "00:01", path, {1, 0, 75, "Singer", "Album"}),
+           kelvari::playlist::MakeTrackLine("Two", "00:01", path, {2, 75, 150, "Singer", "Album"}),
+           kelvari::playlist::MakeTrackLine("音轨 03", "00:01", path,
+                                            {3, 150, -1, "Singer", "Album"})});
+    QStringList titles;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            for (const QVariantMap& change : std::as_const(listener_.changes)) {
+                if (!change.contains("Metadata")) continue;
+                const QVariantMap m = qdbus_cast<QVariantMap>(change.value("Metadata"));
+                const QString title = text(m.value("xesam:title"));
+                if (title.isEmpty() || (!titles.isEmpty() && titles.last() == title)) continue;
+                titles << title;
+                const int number = int(titles.size());
+                EXPECT_EQ(m.value("xesam:trackNumber").toInt(), number) << title.toStdString();
+                EXPECT_EQ(text(m.value("xesam:artist")), "Singer");
+                EXPECT_EQ(text(m.value("xesam:album")), "Album");
+                EXPECT_EQ(m.value("mpris:length").toLongLong(), 1000000) << title.toStdString();
+            }
+            listener_.changes.clear();
+            return titles.size() >= 3;
+        },
+        20000));
+    EXPECT_EQ(titles, (QStringList{"One", "Two", "音轨 03"}));
+}
+
 TEST_F(Desktop, TheTagsOfAFileWhoseNameIsNotUtf8AreRead) {
     // "歌.ogg" with its name in GBK bytes, as the playlist keeps such a name.
     const QString path =

@@ -165,6 +165,40 @@ double KELVARI_FileSeconds(const char* file) {
     return double(decoder->header_length_frames()) / kSampleRate;
 }
 
+double KELVARI_FileSecondsAndSheet(const char* file, KELVARI_FILE_SHEET* sheet) {
+    if (!file) return -1;
+    {
+        std::shared_lock lock(engine_lock);
+        if (!engine) return -1;
+    }
+    auto decoder = kelvari::audio::Decoder::open(file);
+    if (!decoder) return -1;
+    if (sheet) {
+        const AVFormatContext& format = decoder->format();
+        const auto tag = [&](const AVDictionary* dict, const char* key) {
+            const AVDictionaryEntry* e = av_dict_get(dict, key, nullptr, 0);
+            return e && e->value ? std::string(e->value) : std::string();
+        };
+        const AVStream* audio = nullptr;
+        for (unsigned i = 0; i < format.nb_streams && !audio; ++i)
+            if (format.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                audio = format.streams[i];
+        // Ogg and FLAC keep their comments on the stream, the others on the file.
+        for (const AVDictionary* dict : {format.metadata, audio ? audio->metadata : nullptr}) {
+            if (sheet->cuesheet.empty()) sheet->cuesheet = tag(dict, "cuesheet");
+            if (sheet->artist.empty()) sheet->artist = tag(dict, "artist");
+            if (sheet->album.empty()) sheet->album = tag(dict, "album");
+        }
+        for (unsigned i = 0; i < format.nb_chapters; ++i) {
+            const AVChapter* c = format.chapters[i];
+            sheet->chapters.push_back(
+                {av_rescale_q(c->start, c->time_base, AVRational{1, kSampleRate}),
+                 tag(c->metadata, "title")});
+        }
+    }
+    return double(decoder->header_length_frames()) / kSampleRate;
+}
+
 DWORD KELVARI_GetMixLockWait() {
     return DWORD(std::min<std::int64_t>(Engine::longest_lock_wait_ns() / 1000, 0xFFFFFFFF));
 }

@@ -116,6 +116,22 @@ HSTREAM KELVARI_StreamContinue(DWORD handle, QWORD frames);
 // or the engine is not running.
 double KELVARI_FileSeconds(const char* file);
 
+// The table of contents a file may carry of the album it holds: a cue
+// sheet's text (a FLAC's CUESHEET comment, a WavPack's or APE's "Cuesheet"
+// tag), or else its chapters (a FLAC's CUESHEET block), with the file's own
+// artist and album.
+struct KELVARI_FILE_SHEET {
+    std::string cuesheet; // as the file holds it
+    struct Chapter {
+        std::int64_t start_frame = 0; // in output frames
+        std::string title;
+    };
+    std::vector<Chapter> chapters;
+    std::string artist, album;
+};
+// KELVARI_FileSeconds, and what `file` says of the album in it.
+double KELVARI_FileSecondsAndSheet(const char* file, KELVARI_FILE_SHEET* sheet);
+
 // The longest the device callback has waited for a lock, in microseconds.
 DWORD KELVARI_GetMixLockWait();
 
