@@ -1,5 +1,6 @@
 #include "playlist_export.h"
 
+#include "cue_sheet.h"
 #include "duration_text.h"
 #include "lossless_text.h"
 #include "playlist_line.h"
@@ -18,6 +19,20 @@ QByteArray MakeM3u8(const QStringList& lines, const QString& folder) {
         out += "#EXTINF:" + QByteArray::number(qint64(StrToDuration(entry.duration))) + ',';
         AppendLossless(out, entry.name);
         out += '\n';
+        if (entry.track) {
+            // A track of an album in one file, as VLC reads one: where in the
+            // file it starts and stops, in seconds.
+            const TrackRange& t = *entry.track;
+            const auto seconds = [](std::int64_t frames) {
+                return QByteArray::number(double(frames) / kCueFramesPerSecond, 'f', 6);
+            };
+            if (!t.performer.isEmpty()) AppendLossless(out.append("#EXTART:"), t.performer);
+            if (!t.performer.isEmpty()) out += '\n';
+            if (!t.album.isEmpty()) AppendLossless(out.append("#EXTALB:"), t.album);
+            if (!t.album.isEmpty()) out += '\n';
+            out += "#EXTVLCOPT:start-time=" + seconds(t.start) + '\n';
+            if (t.end >= 0) out += "#EXTVLCOPT:stop-time=" + seconds(t.end) + '\n';
+        }
         const bool relative = below.size() > 1 && entry.path.startsWith(below);
         const QStringView path =
             relative ? QStringView(entry.path).mid(below.size()) : QStringView(entry.path);

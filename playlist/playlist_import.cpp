@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,10 +52,10 @@ public:
     bool cancelled() const { return cancel_ && cancel_->load(); }
 
     // A path given to the add, or listed in a playlist.
-    void take(const std::string& path, int depth) {
+    void take(const std::string& path, int depth, std::optional<SheetTrack> track = std::nullopt) {
         const QString name = DecodeFileName(QByteArray::fromStdString(path));
         if (!HasPlaylistExtension(name) && !HasCueExtension(name)) {
-            add(path);
+            add(path, std::move(track));
             return;
         }
         std::error_code ec;
@@ -117,7 +119,8 @@ private:
 
     // An entry as written: a path (relative to the playlist's folder) or a
     // URI; `utf8`: the text is UTF-8 for certain (or bytes as they are).
-    void entry(QByteArray text, bool utf8, int depth) {
+    void entry(QByteArray text, bool utf8, int depth,
+               std::optional<SheetTrack> track = std::nullopt) {
         text = text.trimmed();
         if (text.isEmpty()) return;
         static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
@@ -128,7 +131,7 @@ private:
                 ++result.not_local;
                 return;
             }
-            take(EncodeFileName(path).toStdString(), depth + 1);
+            take(EncodeFileName(path).toStdString(), depth + 1, std::move(track));
             return;
         }
         std::string path = text.toStdString();
@@ -139,7 +142,7 @@ private:
                 if (!Exists(absolute(path)) || Exists(decoded)) path = gb->toStdString();
             }
         }
-        take(absolute(path), depth + 1);
+        take(absolute(path), depth + 1, std::move(track));
     }
 
     std::string absolute(std::string path) const {
@@ -157,6 +160,11 @@ private:
     bool m3u(QByteArray bytes, bool utf8, int depth) {
         if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
         bool text = true;
+        // What the lines before an entry say of it: a track of an album in
+        // one file is written as VLC reads one, with its start and stop.
+        QString title, artist, album;
+        double start = -1, stop = -1;         // -1: not said
+        std::map<std::string, int> tracks_of; // tracks read so far, by file
         for (QByteArray line : bytes.split('\n')) {
             if (cancelled()) break;
             if (line.contains('\0')) {
@@ -164,8 +172,48 @@ private:
                 continue;
             }
             if (line.endsWith('\r')) line.chop(1);
-            if (line.trimmed().startsWith('#')) continue;
-            entry(line, utf8, depth);
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.startsWith('#')) {
+                const auto value = [&](const char* tag) {
+                    const QByteArray v = trimmed.mid(qsizetype(std::strlen(tag)));
+                    return utf8 ? DecodeLossless(v) : FromAnyText(v);
+                };
+                const auto seconds = [&](const char* tag) {
+                    bool ok = false;
+                    const double v = trimmed.mid(qsizetype(std::strlen(tag))).toDouble(&ok);
+                    return ok && v >= 0 && v < 1e7 ? v : -1.0;
+                };
+                if (trimmed.startsWith("#EXTINF:") && trimmed.contains(','))
+                    title = value("#EXTINF:").section(u',', 1).trimmed();
+                else if (trimmed.startsWith("#EXTART:"))
+                    artist = value("#EXTART:").trimmed();
+                else if (trimmed.startsWith("#EXTALB:"))
+                    album = value("#EXTALB:").trimmed();
+                else if (trimmed.startsWith("#EXTVLCOPT:start-time="))
+                    start = seconds("#EXTVLCOPT:start-time=");
+                else if (trimmed.startsWith("#EXTVLCOPT:stop-time="))
+                    stop = seconds("#EXTVLCOPT:stop-time=");
+                continue;
+            }
+            std::optional<SheetTrack> track;
+            if ((start >= 0 || stop >= 0) && !trimmed.isEmpty()) {
+                SheetTrack t;
+                const auto frames = [](double s) {
+                    return std::int64_t(std::llround(s * kCueFramesPerSecond));
+                };
+                t.range.start = start >= 0 ? frames(start) : 0;
+                t.range.end = stop >= 0 ? frames(stop) : -1;
+                t.range.number = ++tracks_of[trimmed.toStdString()];
+                t.range.performer = artist;
+                t.range.album = album;
+                t.name = title.isEmpty() ? UntitledTrackName(t.range.number) : title;
+                if (t.range.end < 0 || t.range.end > t.range.start) track = std::move(t);
+            }
+            entry(line, utf8, depth, std::move(track));
+            title.clear();
+            artist.clear();
+            album.clear();
+            start = stop = -1;
         }
         return text;
     }

@@ -7,6 +7,7 @@
 // was heard where.
 #include "cue_sheet.h"
 #include "decoder.h"
+#include "playlist_export.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -125,6 +126,14 @@ TEST_F(CueTracks, ASheetAddsItsTracksEachAsLongAsItSays) {
     EXPECT_EQ(form_->FileList, expected);
     ASSERT_FALSE(boxes_.shown.empty());
     EXPECT_EQ(boxes_.shown.back().second, "3个文件已存在于播放列表中，不能重复导入！");
+    // Exported (each with its start and stop, as VLC reads them) and added
+    // back, they are the same tracks.
+    const QString exported = q(dir_.file("list.m3u8"));
+    ASSERT_EQ(kelvari::playlist::ExportPlaylistFile(exported, form_->FileList), QString());
+    form_->FileList.clear();
+    dialog_.files = {exported};
+    form_->Button5Click();
+    EXPECT_EQ(form_->FileList, expected);
 }
 
 // A file that carries the table of its album, added alone, gives its
