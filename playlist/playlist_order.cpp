@@ -66,6 +66,7 @@ std::vector<qsizetype> SortedOrder(const QStringList& lines, SortKey key, const 
     // marks a line that is not an entry.
     std::vector<std::vector<int>> keys(lines.size());
     std::vector<std::vector<int>> ids(lines.size());
+    std::vector<int> track_start(std::size_t(lines.size()), -1);
     Ranks ranks;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         Entry entry;
@@ -74,6 +75,10 @@ std::vector<qsizetype> SortedOrder(const QStringList& lines, SortKey key, const 
         if (key == SortKey::Path) {
             for (const QString& part : entry.path.split(u'/', Qt::SkipEmptyParts))
                 id.push_back(ranks.add(part));
+            // The tracks of an album in one file, in their order on it.
+            if (entry.track)
+                track_start[std::size_t(i)] =
+                    int(std::min<std::int64_t>(entry.track->start, INT32_MAX));
         } else {
             id.push_back(ranks.add(entry.name));
         }
@@ -91,7 +96,9 @@ std::vector<qsizetype> SortedOrder(const QStringList& lines, SortKey key, const 
         // sooner (a file beside a folder) before the longer.
         for (const int id : ids[i])
             keys[i].push_back(rank[id] + 1);
+        if (track_start[std::size_t(i)] >= 0) keys[i].push_back(track_start[std::size_t(i)]);
     }
+
     std::vector<qsizetype> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {

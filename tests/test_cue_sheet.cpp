@@ -1,10 +1,15 @@
 // Cue sheets as people's are written: every encoding they come in, every way
 // their lines are laid out, and the damaged ones.
+#include "cue_import.h"
 #include "cue_sheet.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -222,6 +227,58 @@ TEST(CueSheet, TimesAreMinutesSecondsAndFrames) {
                  {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(ParseCueTime(c.text), c.frames) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+// The audio file a sheet names, found beside it as people's folders hold it.
+TEST(CueSheet, TheAudioFileIsFoundBesideTheSheet) {
+    kelvari::test::TempDir dir;
+    const std::string gbk_name = "\xD7\xA8\xBC\xAD"; // "专辑" in GBK
+    const struct {
+        const char* what;
+        std::vector<std::string> files; // in the folder
+        QByteArray named;               // as the sheet holds it (bytes)
+        QString text;                   // and as text
+        std::string found;              // "" for none
+    } cases[] = {
+        {"the name itself", {"album.wav", "album.flac"}, "album.wav", "album.wav", "album.wav"},
+        {"re-encoded", {"album.flac", "cover.jpg"}, "album.wav", "album.wav", "album.flac"},
+        {"another letter case", {"Album.FLAC"}, "album.flac", "album.flac", "Album.FLAC"},
+        {"the better of two copies",
+         {"album.mp3", "album.flac", "album.ape"},
+         "album.wav",
+         "album.wav",
+         "album.flac"},
+        {"a Windows path",
+         {"album.flac"},
+         "C:\\Music\\album.wav",
+         "C:\\Music\\album.wav",
+         "album.flac"},
+        {"a GBK name on a disk that holds it so",
+         {gbk_name + ".flac"},
+         QByteArray::fromStdString(gbk_name + ".flac"),
+         QStringLiteral("专辑.flac"),
+         gbk_name + ".flac"},
+        {"a GBK sheet beside a UTF-8 name",
+         {"专辑.flac"},
+         QByteArray::fromStdString(gbk_name + ".wav"),
+         QStringLiteral("专辑.wav"),
+         "专辑.flac"},
+        {"nothing like it", {"other.flac", "album.txt"}, "album.wav", "album.wav", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.file(std::to_string(n++));
+        std::filesystem::create_directories(folder);
+        for (const std::string& f : c.files)
+            std::ofstream(folder + "/" + f) << "x";
+        const std::string found = kelvari::playlist::FindCueAudio(folder, {c.named, c.text});
+        EXPECT_EQ(found, c.found.empty() ? std::string() : folder + "/" + c.found);
+    }
 }
 
 } // namespace

@@ -182,6 +182,26 @@ TEST_F(CueTracks, AFileThatCarriesItsSheetGivesItsTracks) {
     }
 }
 
+// A damaged sheet adds what it can and is named once, as a damaged playlist is.
+TEST_F(CueTracks, ADamagedSheetAddsWhatItCanAndIsNamedOnce) {
+    const std::string sheet = dir_.file("damaged.cue");
+    std::ofstream(sheet) << "FILE \"专辑.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nTITLE \"no start\"\nTRACK 03 AUDIO\n"
+                            "INDEX 01 00:06:37\n";
+    make_window({}, &dialog_);
+    dialog_.files = {q(sheet)};
+    form_->Button5Click();
+    const QString flac = q(dir_.file("专辑.flac"));
+    EXPECT_EQ(form_->FileList,
+              (QStringList{kelvari::playlist::MakeTrackLine("音轨 01", "00:06", flac,
+                                                            {1, 0, kStarts[2], {}, {}}),
+                           kelvari::playlist::MakeTrackLine("音轨 03", "00:03", flac,
+                                                            {3, kStarts[2], -1, {}, {}})}));
+    EXPECT_EQ(boxes_.shown,
+              (std::vector<std::pair<QString, QString>>{
+                  {"plain", "播放列表文件已损坏，只导入了能读出的部分：" + q(sheet)}}));
+}
+
 TEST_F(CueTracks, TheTracksPlayOnAcrossEveryBoundary) {
     add_album();
     std::vector<int> played;

@@ -114,8 +114,8 @@ TEST(MusicSpace, TurnsAsExtendedPrecisionDoes) {
         rorate3d(spikes.data(), spikes.size(), tables, a, s, X, Y, Z);
         for (std::size_t i = 0; i < spikes.size(); ++i) {
             const Y3D &got = spikes[i], &want = expected[i];
-            differ += got.x != want.x || got.y != want.y || got.z != want.z ||
-                      got.x1 != want.x1 || got.y1 != want.y1 || got.z1 != want.z1;
+            differ += got.x != want.x || got.y != want.y || got.z != want.z || got.x1 != want.x1 ||
+                      got.y1 != want.y1 || got.z1 != want.z1;
         }
     }
     EXPECT_EQ(differ, 0);

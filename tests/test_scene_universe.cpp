@@ -194,8 +194,8 @@ TEST(Universe, TheLightCircleIsLaidOnAsThePainterDrawsIt) {
                 }
                 Coverage circle(512, 512, LightCircleArea(centre.x(), centre.y()),
                                 [&](QPainter& p, const QColor& c) {
-                    DrawLightCircle(p, c, centre.x(), centre.y());
-                });
+                                    DrawLightCircle(p, c, centre.x(), centre.y());
+                                });
                 circle.lay(laid, colour);
                 int differ = 0;
                 for (int y = 0; y < 512; ++y)

@@ -82,6 +82,33 @@ TEST_F(Session, TheNextStartPlaysOnFromWhereThePlayerEnded) {
     EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// Of an album in one file, the track that was heard, at its own position.
+TEST_F(Session, ATrackOfAnAlbumInOneFileComesBackWithItsPosition) {
+    const QString album = q(dir_.file("first.wav"));
+    lines_ = {kelvari::playlist::MakeTrackLine("One", "00:04", album, {1, 0, 300, {}, {}}),
+              kelvari::playlist::MakeTrackLine("Two", "00:06", album, {2, 300, -1, {}, {}})};
+    kelvari::playlist::WritePlaylistFile(playlist_, lines_, kelvari::playlist::TextEncoding::Utf8);
+    start();
+    choose("记住上次播放的位置");
+    form_->selectGridRow(2);
+    form_->FileGridDblClick();
+    form_->SeekToSeconds(2);
+    ASSERT_TRUE(wait_for([&] { return heard() >= 2.3; }));
+    form_.reset();
+    const auto kept = kelvari::backstage::SettingsFile(playlist_).load();
+    EXPECT_EQ(kept.session_entry, album);
+    EXPECT_EQ(kept.session_track, 300);
+    // Counted within the track (2 s into it is 6 s into the file).
+    EXPECT_GE(kept.session_seconds, 2.3);
+    EXPECT_LT(kept.session_seconds, 3.5);
+
+    start();
+    EXPECT_EQ(form_->Sone_index, 1);
+    EXPECT_TRUE(playing());
+    EXPECT_GE(heard(), kept.session_seconds - 0.01);
+    EXPECT_LT(heard(), kept.session_seconds + 1);
+}
+
 TEST_F(Session, AStartThatComesUpPausedWaitsThereForSpace) {
     start();
     choose("记住上次播放的位置");

@@ -2,8 +2,8 @@
 // (Xvfb): what reaches the window is the frame, pixel for pixel, except
 // where a widget lies over the panel, and a note over the picture still
 // shows. Run on the xcb platform under xvfb-run.
-#include "shared_frame.h"
 #include "picture_window.h"
+#include "shared_frame.h"
 #include "visual_surface.h"
 
 #include <QGuiApplication>

@@ -29,19 +29,31 @@ struct Line {
 // is wide, ends on and off whole pixels, ends outside the picture.
 std::vector<Line> line_table() {
     std::vector<Line> lines = {
-        {10, 10, 50, 10, 3},   {10, 10, 10, 40, 3},
-        {50, 40, 10, 10, 2},   {10, 10, 11, 40, 3},
-        {10, 10, 50, 11, 2},   {20, 20, 21, 21, 3},
-        {20, 20, 20, 21, 2},   {20.5, 20.25, 30.75, 24.1, 2.5},
-        {-30, 5, 90, 30, 3},   {30, -50, 35, 100, 2},
-        {-5, -5, -1, -1, 3},   {63, 47, 70, 60, 3},
-        {0, 0, 63, 47, 5},     {62, 5, 63, 40, 3},
-        {0, 3, 64, 3, 2},      {5, 0, 5, 48, 3},
-        {33, 12, 31, 14, 1.5}, {1e9, 1, -1e9, 2, 3},
+        {10, 10, 50, 10, 3},
+        {10, 10, 10, 40, 3},
+        {50, 40, 10, 10, 2},
+        {10, 10, 11, 40, 3},
+        {10, 10, 50, 11, 2},
+        {20, 20, 21, 21, 3},
+        {20, 20, 20, 21, 2},
+        {20.5, 20.25, 30.75, 24.1, 2.5},
+        {-30, 5, 90, 30, 3},
+        {30, -50, 35, 100, 2},
+        {-5, -5, -1, -1, 3},
+        {63, 47, 70, 60, 3},
+        {0, 0, 63, 47, 5},
+        {62, 5, 63, 40, 3},
+        {0, 3, 64, 3, 2},
+        {5, 0, 5, 48, 3},
+        {33, 12, 31, 14, 1.5},
+        {1e9, 1, -1e9, 2, 3},
         // The sea's: a pixel along, up to 90 up or down.
-        {7, 20, 8, 20, 2},     {8, 20, 9, 21, 2},
-        {9, 21, 10, 15, 2},    {10, 2, 11, 47, 2},
-        {63, 30, 64, 0, 2},    {0, 24, 1, 114, 2},
+        {7, 20, 8, 20, 2},
+        {8, 20, 9, 21, 2},
+        {9, 21, 10, 15, 2},
+        {10, 2, 11, 47, 2},
+        {63, 30, 64, 0, 2},
+        {0, 24, 1, 114, 2},
     };
     std::mt19937 random(5);
     std::uniform_int_distribution<int> x(-6, 70), y(-6, 54), step(-4, 4);
@@ -97,8 +109,8 @@ TEST(SmallFill, IsThePaintersFilledTriangleWithinARounding) {
     };
     for (int i = 0; i < 400; ++i) {
         const QPointF a(at(random), at(random) * 0.75);
-        triangles.push_back({a, a + QPointF(step(random), step(random)),
-                             a + QPointF(step(random), step(random))});
+        triangles.push_back(
+            {a, a + QPointF(step(random), step(random)), a + QPointF(step(random), step(random))});
     }
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const auto& t = triangles[i];
