@@ -1,5 +1,7 @@
 #include "audio_folder.h"
 
+#include "cue_import.h"
+#include "cue_sheet.h"
 #include "lossless_text.h"
 
 #include <QCollator>
@@ -7,12 +9,36 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <system_error>
 
 namespace kelvari::playlist {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The audio files beside it that the cue sheet at `path` has tracks in.
+std::vector<std::string> SheetAudio(const fs::path& path) {
+    // A sheet is a few kilobytes; one that is not is no sheet.
+    constexpr std::uintmax_t kLargestSheet = 1 << 20;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kLargestSheet || ec) return {};
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const CueSheet sheet = ParseCueSheet(QByteArray::fromStdString(bytes));
+    std::vector<std::string> audio;
+    std::set<int> files;
+    for (const CueTrack& track : sheet.tracks)
+        files.insert(track.file);
+    for (const int f : files) {
+        const std::string found =
+            FindCueAudio(path.parent_path().string(), sheet.files[std::size_t(f)]);
+        if (!found.empty()) audio.push_back(fs::path(found).lexically_normal().string());
+    }
+    return audio;
+}
 
 struct Walk {
     QCollator order;
@@ -35,9 +61,19 @@ struct Walk {
             // A linked folder is not entered; the entry's own type says so.
             const bool is_folder = it->is_directory(type_ec) && !it->is_symlink(type_ec);
             QString name = DecodeFileName(QByteArray::fromStdString(it->path().filename()));
-            if (!is_folder && !HasAudioExtension(name)) continue;
+            if (!is_folder && !HasAudioExtension(name) && !HasCueExtension(name)) continue;
             items.push_back({it->path(), std::move(name), is_folder});
         }
+        // An album kept in one file with its cue sheet is added by its
+        // sheet, track by track, and not also as one whole file.
+        std::set<std::string> by_sheet;
+        for (const Item& item : items)
+            if (!item.is_folder && HasCueExtension(item.name))
+                for (const std::string& audio : SheetAudio(item.path))
+                    by_sheet.insert(audio);
+        std::erase_if(items, [&](const Item& item) {
+            return !item.is_folder && by_sheet.count(item.path.lexically_normal().string()) > 0;
+        });
         std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
             return order.compare(a.name, b.name) < 0;
         });

@@ -15,7 +15,8 @@ namespace kelvari::playlist {
 bool HasAudioExtension(const QString& name);
 
 // `paths` (in the file system's own bytes) with every folder among them
-// replaced by the audio files under it. A folder's entries are taken in name
+// replaced by the audio files under it, and its cue sheets (which the add
+// reads for their tracks) in place of the audio files they cover. A folder's entries are taken in name
 // order (digits compared as numbers, letter case aside), each subfolder where
 // its name falls; linked folders are not entered, so a link loop ends nowhere.
 // Anything else is kept as it is, for the caller to try. Stops early, with

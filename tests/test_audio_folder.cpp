@@ -51,4 +51,25 @@ TEST(AudioFolder, FoldersBecomeTheirAudioFilesInNameOrder) {
     EXPECT_TRUE(ExpandFolders({root}, &cancel).empty());
 }
 
+// An album kept in one file with its sheet: the sheet stands for the file it
+// covers (a WAV that would be added whole, a FLAC that would not be at all);
+// a sheet that covers nothing there changes nothing.
+TEST(AudioFolder, ACueSheetStandsForTheFileItCovers) {
+    kelvari::test::TempDir dir;
+    fs::create_directories(dir.file("rips"));
+    for (const char* file : {"rips/a.wav", "rips/b.flac", "rips/c.mp3", "rips/single.mp3"})
+        std::ofstream(dir.file(file)).put('x');
+    const auto sheet = [&](const char* name, const char* file) {
+        std::ofstream(dir.file(name))
+            << "FILE \"" << file << "\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    };
+    sheet("rips/a.cue", "a.wav");
+    sheet("rips/b.cue", "b.wav"); // re-encoded to FLAC
+    sheet("rips/z.cue", "gone.wav");
+    EXPECT_EQ(ExpandFolders({dir.file("rips")}),
+              (std::vector<std::string>{dir.file("rips/a.cue"), dir.file("rips/b.cue"),
+                                        dir.file("rips/c.mp3"), dir.file("rips/single.mp3"),
+                                        dir.file("rips/z.cue")}));
+}
+
 } // namespace
