@@ -6,6 +6,7 @@
 // core; a join no dearer than an ordinary block.
 #include "bench_support.h"
 #include "decoder.h"
+#include "equalizer.h"
 #include "mix_block.h"
 #include "stream.h"
 
@@ -50,6 +51,28 @@ void BM_AddToMix(benchmark::State& state) {
     state.counters["core_%"] = percent_of_a_core();
 }
 BENCHMARK(BM_AddToMix)->Arg(100)->Arg(63);
+
+// The equalizer over the mix, every band boosted or cut (none flat), as it
+// runs once its gains have settled. Budget: 0.05 % of a core.
+void BM_Equalizer(benchmark::State& state) {
+    kelvari::audio::Equalizer eq(44100);
+    kelvari::audio::EqualizerSettings s;
+    s.enabled = true;
+    s.preamp_db = -2;
+    s.bands_db = {6, -4, 3, -2, 5, -6, 2, 4, -3, 1};
+    eq.set(s);
+    const std::vector<Sample> from = tone();
+    std::vector<kelvari::audio::MixSample> mix(kBlockSamples);
+    for (int i = 0; i < kBlockSamples; ++i)
+        mix[std::size_t(i)] = from[std::size_t(i)];
+    eq.process(mix.data(), kBlockFrames); // settled at its gains
+    for (auto _ : state) {
+        eq.process(mix.data(), kBlockFrames);
+        benchmark::DoNotOptimize(mix.data());
+    }
+    state.counters["core_%"] = percent_of_a_core();
+}
+BENCHMARK(BM_Equalizer);
 
 // The mix clamped once to the output's 16 bits.
 void BM_ClampToOutput(benchmark::State& state) {
