@@ -487,3 +487,67 @@ TEST_F(AlbumTracks, ATrackSoughtBackAfterHandingOnItsDecoderPlaysFromThere) {
 }
 
 } // namespace
+
+namespace {
+
+// The equalizer over the whole mix: a band cut is heard at its depth, and a
+// gapless join through it is exactly the joined sound passed through the same
+// filters in one go (their state runs on across the join).
+TEST_F(Output, TheEqualizerIsHeardAndKeepsAJoinExact) {
+    kelvari::audio::EqualizerSettings eq;
+    eq.enabled = true;
+    eq.bands_db[5] = -12; // 1 kHz
+    eq.bands_db[2] = 7;
+    KELVARI_SetEqualizer(eq);
+    // Two pieces of one 1 kHz tone, 30011 frames and the rest.
+    constexpr std::int64_t kFrames = 88200, kSplit = 30011;
+    const auto sample = [](std::int64_t f, int) {
+        return std::int16_t(std::lrint(8000 * std::sin(2 * 3.14159265358979 * 1000 * f / 44100.0)));
+    };
+    const auto piece = [&](const char* name, std::int64_t first, std::int64_t frames) {
+        const auto path = dir_.file(name);
+        kelvari::test::write_wav(path, frames,
+                                 [&](std::int64_t f, int c) { return sample(first + f, c); });
+        return BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    };
+    const HSTREAM a = piece("a.wav", 0, kSplit), b = piece("b.wav", kSplit, kFrames - kSplit);
+    ASSERT_TRUE(KELVARI_ChannelSetNext(a, b));
+    const std::vector<std::int16_t> out = play_to_end(b, {}, a);
+    KELVARI_SetEqualizer({});
+    // The same sound through the same filters, offline, from its first frame.
+    // The tone's first frame is 0: its second is the first heard.
+    std::size_t first = 0;
+    while (first < out.size() && out[first] == 0 && out[first + 1] == 0)
+        first += 2;
+    ASSERT_GE(first, 2u);
+    first -= 2;
+    // The engine may have taken the settings in the silence before the tone
+    // or with its first block: what the glide did has died away (below a
+    // step of a sample) within a fifth of a second, and the join comes later.
+    kelvari::audio::Equalizer offline(44100);
+    offline.set(eq);
+    constexpr std::size_t kSettled = 8820 * 2;
+    std::vector<kelvari::audio::MixSample> tone(std::size_t(kFrames) * 2);
+    for (std::int64_t f = 0; f < kFrames; ++f)
+        tone[std::size_t(f) * 2] = tone[std::size_t(f) * 2 + 1] = sample(f, 0);
+    // (The device's blocks begin where they do: the filters are fed the same
+    // frames in blocks of their own size, which changes nothing they give.)
+    for (std::int64_t f = 0; f < kFrames; f += 2048)
+        offline.process(tone.data() + f * 2, int(std::min<std::int64_t>(2048, kFrames - f)));
+    ASSERT_GE(out.size(), first + tone.size());
+    int differ = 0;
+    double heard = 0, played = 0;
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+        if (i >= kSettled)
+            differ += std::abs(out[first + i] - std::clamp(tone[i], -32768, 32767)) > 1;
+        if (i >= 44100) {
+            heard += double(out[first + i]) * out[first + i];
+            played += double(sample(std::int64_t(i / 2), 0)) * sample(std::int64_t(i / 2), 0);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_NEAR(10 * std::log10(heard / played), kelvari::audio::ResponseDb(eq, 1000, 44100), 0.5);
+    EXPECT_LT(kelvari::audio::ResponseDb(eq, 1000, 44100), -9);
+}
+
+} // namespace

@@ -89,6 +89,14 @@ DWORD KELVARI_GetReplayGain() {
     return DWORD(Engine::replay_gain());
 }
 
+void KELVARI_SetEqualizer(const kelvari::audio::EqualizerSettings& settings) {
+    Engine::equalizer().set(settings);
+}
+
+kelvari::audio::EqualizerSettings KELVARI_GetEqualizer() {
+    return Engine::equalizer().settings();
+}
+
 std::vector<KELVARI_OUTPUT_DEVICE> KELVARI_GetOutputDevices() {
     std::vector<KELVARI_OUTPUT_DEVICE> list;
     std::shared_lock lock(engine_lock);

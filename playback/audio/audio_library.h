@@ -11,6 +11,8 @@
 // an engine thread of their own.
 #pragma once
 
+#include "equalizer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +133,12 @@ struct KELVARI_FILE_SHEET {
 };
 // KELVARI_FileSeconds, and what `file` says of the album in it.
 double KELVARI_FileSecondsAndSheet(const char* file, KELVARI_FILE_SHEET* sheet);
+
+// The equalizer over the whole mix (equalizer.h): on or off, the preamp and
+// the ten bands' gains in dB, each within ±12. Heard from the next block on,
+// gliding there; kept across BASS_Free and BASS_Init, as the volume is.
+void KELVARI_SetEqualizer(const kelvari::audio::EqualizerSettings& settings);
+kelvari::audio::EqualizerSettings KELVARI_GetEqualizer();
 
 // The longest the device callback has waited for a lock, in microseconds.
 DWORD KELVARI_GetMixLockWait();

@@ -203,6 +203,12 @@ HSTREAM Engine::open_stream(const std::string& path) {
     return add_stream(std::move(decoder));
 }
 
+Equalizer& Engine::equalizer() {
+    // Never destroyed: a device callback may run until the program's end.
+    static Equalizer* const eq = new Equalizer(kSampleRate);
+    return *eq;
+}
+
 HSTREAM Engine::add_stream(std::unique_ptr<Decoder> decoder, StreamSource source) {
     std::lock_guard lock(streams_mutex_);
     const HSTREAM handle = free_handle_locked();
@@ -356,6 +362,9 @@ void Engine::mix(Sample* block, int frames, int delay_frames) {
             if (r.join) joins[join_count++] = r;
         }
     }
+    // One filter bank over the whole mix, so that a join stays exact and the
+    // filters run on across it.
+    equalizer().process(mixed, frames);
     // The levels were applied to the mix alone: the streams' rings, which the
     // pictures are drawn from, keep the samples as decoded. Clipped once, here.
     ClampToOutput(mixed, block, std::int64_t(samples));

@@ -31,6 +31,7 @@
 #include "audio_library.h"
 #include "device_machine.h"
 #include "end_signal.h"
+#include "equalizer.h"
 #include "fft_analyzer.h"
 #include "mix_table.h"
 #include "output.h"
@@ -106,6 +107,8 @@ public:
 
     // The gain applied to what the device plays (0..1), the same for every
     // engine of the process, so that it outlives a restart of the engine.
+    // The equalizer over the whole mix, kept from one engine to the next.
+    static Equalizer& equalizer();
     static void set_volume(float gain) { volume_.store(gain, std::memory_order_relaxed); }
     static float volume() { return volume_.load(std::memory_order_relaxed); }
     // Loudness levelling by the files' ReplayGain information; likewise kept.
