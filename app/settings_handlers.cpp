@@ -29,6 +29,8 @@ void TForm1::applySettings() {
     replay_gain_ = settings.replay_gain;
     BASS_SetVolume(playback::VolumeGain(volume_));
     KELVARI_SetReplayGain(replay_gain_);
+    // Heard from the first track on.
+    KELVARI_SetEqualizer(settings.equalizer);
     sceneButtons()[std::size_t(settings.scene)]->setChecked(true);
     CheckBox3->setChecked(settings.repeat_all);
     CheckBox1->setChecked(settings.repeat_one);

@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include <cmath>
+
 #include "lossless_text.h"
 
 #include <QDir>
@@ -35,6 +37,19 @@ const QString kStartPaused = QStringLiteral("Session/StartPaused");
 const QString kEntry = QStringLiteral("Session/Entry");
 const QString kSeconds = QStringLiteral("Session/Position");
 const QString kTrack = QStringLiteral("Session/Track");
+const QString kEqualizerOn = QStringLiteral("Equalizer/Enabled");
+const QString kPreamp = QStringLiteral("Equalizer/Preamp");
+const QString kBands = QStringLiteral("Equalizer/Bands");
+const QString kPreset = QStringLiteral("Equalizer/Preset");
+
+// A gain in dB as the file holds it; nothing for one that is none, or
+// beyond the equalizer's range.
+std::optional<float> Decibels(const QString& text) {
+    bool ok = false;
+    const double db = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(db) || std::abs(db) > audio::kEqualizerRangeDb) return std::nullopt;
+    return float(db);
+}
 // The ReplayGain modes by name, in the order of their numbers.
 const std::array<QString, 3> kReplayGainNames = {QStringLiteral("off"), QStringLiteral("track"),
                                                  QStringLiteral("album")};
@@ -103,6 +118,21 @@ PlayerSettings SettingsFile::load() const {
         const qlonglong track = settings.value(kTrack).toString().trimmed().toLongLong(&track_ok);
         if (track_ok && track >= 0) s.session_track = track;
     }
+    s.equalizer.enabled = flag(settings, kEqualizerOn, false);
+    if (const auto preamp = Decibels(settings.value(kPreamp).toString()))
+        s.equalizer.preamp_db = *preamp;
+    // All ten gains or none: a list cut short says nothing of the bands.
+    // (Written by hand without quotes, the file's list reads as a list.)
+    const QStringList bands = settings.value(kBands).toStringList().join(u',').split(u',');
+    std::array<float, audio::kEqualizerBands> gains{};
+    bool all = bands.size() == audio::kEqualizerBands;
+    for (int b = 0; all && b < audio::kEqualizerBands; ++b) {
+        const auto db = Decibels(bands[b]);
+        all = db.has_value();
+        if (db) gains[std::size_t(b)] = *db;
+    }
+    if (all) s.equalizer.bands_db = gains;
+    s.equalizer_preset = settings.value(kPreset).toString().trimmed();
     return s;
 }
 
@@ -153,6 +183,17 @@ void SettingsFile::saveSession(const QString& entry, double seconds, std::int64_
           {{kEntry, entry.isEmpty() ? QString() : QString::fromLatin1(playlist::FileUri(entry))},
            {kSeconds, QString::number(std::max(seconds, 0.0), 'f', 3)},
            {kTrack, track >= 0 && !entry.isEmpty() ? QString::number(track) : QString()}});
+}
+
+void SettingsFile::saveEqualizer(const audio::EqualizerSettings& equalizer,
+                                 const QString& preset) const {
+    QStringList bands;
+    for (const float db : equalizer.bands_db)
+        bands << QString::number(double(db), 'g', 4);
+    write(path_, {{kEqualizerOn, flag_text(equalizer.enabled)},
+                  {kPreamp, QString::number(double(equalizer.preamp_db), 'g', 4)},
+                  {kBands, bands.join(u',')},
+                  {kPreset, preset}});
 }
 
 void SettingsFile::savePosition(QPoint top_left) const {

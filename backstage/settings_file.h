@@ -45,6 +45,10 @@ struct PlayerSettings {
     // For a track of an album in one file: its first frame (CD frames); -1
     // for a whole file.
     std::int64_t session_track = -1;
+    // The equalizer: on or off, its preamp and ten gains in dB, and the name
+    // of the preset chosen ("" for none).
+    audio::EqualizerSettings equalizer;
+    QString equalizer_preset;
 };
 
 // Whether a window of `size` at `top_left` can be taken hold of on one of
@@ -71,6 +75,7 @@ public:
     void saveStartPaused(bool on) const;
     // `entry` "" for none.
     void saveSession(const QString& entry, double seconds, std::int64_t track = -1) const;
+    void saveEqualizer(const audio::EqualizerSettings& equalizer, const QString& preset) const;
 
 private:
     QString path_;

@@ -81,6 +81,37 @@ TEST(Settings, TheSessionKeepsTheEntrysBytesAndAPositionThatMakesSense) {
     }
 }
 
+TEST(Settings, TheEqualizerKeepsItsGainsAndAnythingElseLeavesItFlat) {
+    kelvari::test::TempDir dir;
+    const kelvari::backstage::SettingsFile file(QString::fromStdString(dir.file("User.kiv")));
+    kelvari::audio::EqualizerSettings eq;
+    eq.enabled = true;
+    eq.preamp_db = -3.5f;
+    eq.bands_db = {12, -12, 6, 0, -6, 9, -3, 12, -9, 4.5f};
+    file.saveEqualizer(eq, QStringLiteral("摇滚"));
+    PlayerSettings kept = file.load();
+    EXPECT_EQ(kept.equalizer, eq);
+    EXPECT_EQ(kept.equalizer_preset, QStringLiteral("摇滚"));
+    const struct {
+        const char* text;
+        bool enabled;
+        float preamp, first;
+    } cases[] = {
+        {"[Equalizer]\nEnabled=true\nPreamp=2\nBands=1,2,3,4,5,6,7,8,9,10\n", true, 2, 1},
+        {"[Equalizer]\nEnabled=TRUE\nBands=1,2,3\n", true, 0, 0},              // cut short
+        {"[Equalizer]\nEnabled=maybe\nPreamp=40\n", false, 0, 0},              // out of range
+        {"[Equalizer]\nBands=1,2,3,4,5,6,7,8,9,x\nPreamp=nan\n", false, 0, 0}, // not numbers
+        {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir.file("Settings.ini"), std::ios::binary) << c.text;
+        kept = file.load();
+        EXPECT_EQ(kept.equalizer.enabled, c.enabled) << c.text;
+        EXPECT_EQ(kept.equalizer.preamp_db, c.preamp) << c.text;
+        EXPECT_EQ(kept.equalizer.bands_db[0], c.first) << c.text;
+    }
+}
+
 class RememberedSettings : public kelvari::test::WindowTest {
 protected:
     void write_settings(const char* text) {
@@ -181,6 +212,19 @@ TEST_F(RememberedSettings, WhatEachFileGivesTheWindow) {
 
 // Written the moment they change (a player that is killed keeps them), and
 // there again at the next start.
+// The equalizer is set from the file as the window is made, before any
+// track plays.
+TEST_F(RememberedSettings, TheEqualizerIsSetBeforeTheFirstTrack) {
+    write_settings("[Equalizer]\nEnabled=true\nPreamp=-2\nBands=\"6,0,0,0,0,0,0,0,0,-6\"\n");
+    make_window({});
+    const kelvari::audio::EqualizerSettings set = KELVARI_GetEqualizer();
+    KELVARI_SetEqualizer({}); // the engine keeps it for the next window
+    EXPECT_TRUE(set.enabled);
+    EXPECT_EQ(set.preamp_db, -2.0f);
+    EXPECT_EQ(set.bands_db[0], 6.0f);
+    EXPECT_EQ(set.bands_db[9], -6.0f);
+}
+
 TEST_F(RememberedSettings, AChangeIsWrittenAtOnceAndFoundByTheNextStart) {
     make_window({});
     form_->show();
