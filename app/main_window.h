@@ -5,6 +5,7 @@
 
 #include "audio_library.h"
 #include "desktop_seams.h"
+#include "equalizer_dialog.h"
 #include "full_screen_picture.h"
 #include "kept_aside.h"
 #include "kiv_button.h"
@@ -33,6 +34,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -284,6 +286,9 @@ public:
     bool advancing() const { return advance_.has_value(); }
     // The playlist file has been read into the list.
     bool playlistLoaded() const { return playlist_loaded_; }
+    // The equalizer's window ("均衡器…" in the picture's menu), made when first asked for.
+    void showEqualizer();
+    EqualizerDialog* equalizerDialog() const { return equalizer_dialog_; }
 
     // The controls, by their names in the window's design.
     QRadioButton* RadioButton1; // "大海", the sea
@@ -518,6 +523,12 @@ private:
     std::unique_ptr<TagJob> tag_job_;                  // the playing track's
     int tag_job_track_ = 0;                            // the tracks_opened it reads for
     NowTags now_tags_;
+    // The equalizer as set, its window, and the wait before it is written.
+    EqualizerDialog::State equalizer_;
+    QPointer<EqualizerDialog> equalizer_dialog_;
+    QTimer equalizer_save_;
+    void loadEqualizer(const PlayerSettings& settings);
+    std::vector<playback::EqualizerPreset> importEqualizerPresets();
     // The file's own tags as last read, for the next track of the same
     // album, which reads nothing again.
     QString file_tags_path_;

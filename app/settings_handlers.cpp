@@ -30,7 +30,7 @@ void TForm1::applySettings() {
     BASS_SetVolume(playback::VolumeGain(volume_));
     KELVARI_SetReplayGain(replay_gain_);
     // Heard from the first track on.
-    KELVARI_SetEqualizer(settings.equalizer);
+    loadEqualizer(settings);
     sceneButtons()[std::size_t(settings.scene)]->setChecked(true);
     CheckBox3->setChecked(settings.repeat_all);
     CheckBox1->setChecked(settings.repeat_one);

@@ -113,6 +113,8 @@ void TForm1::showPictureMenu(const QPoint& at) {
         connect(action, &QAction::triggered, this,
                 [this, mode = choice.mode] { runGuarded([&] { setReplayGain(mode); }); });
     }
+    connect(menu->addAction(QStringLiteral("均衡器…")), &QAction::triggered, this,
+            [this] { runGuarded([this] { showEqualizer(); }); });
     // The devices as the sound server offers them at this moment.
     QMenu* outputs = menu->addMenu(QStringLiteral("输出设备"));
     auto* devices = new QActionGroup(outputs);

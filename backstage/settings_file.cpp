@@ -41,6 +41,7 @@ const QString kEqualizerOn = QStringLiteral("Equalizer/Enabled");
 const QString kPreamp = QStringLiteral("Equalizer/Preamp");
 const QString kBands = QStringLiteral("Equalizer/Bands");
 const QString kPreset = QStringLiteral("Equalizer/Preset");
+const QString kPresets = QStringLiteral("EqualizerPresets");
 
 // A gain in dB as the file holds it; nothing for one that is none, or
 // beyond the equalizer's range.
@@ -86,7 +87,7 @@ SettingsFile::SettingsFile(const QString& playlist_path)
 
 PlayerSettings SettingsFile::load() const {
     PlayerSettings s;
-    const QSettings settings(path_, QSettings::IniFormat);
+    QSettings settings(path_, QSettings::IniFormat);
     const std::optional<int> volume = whole_number(settings, kVolume);
     if (volume && *volume >= 0 && *volume <= 100) s.volume = *volume;
     const QString mode = settings.value(kReplayGain).toString().trimmed().toLower();
@@ -133,6 +134,25 @@ PlayerSettings SettingsFile::load() const {
     }
     if (all) s.equalizer.bands_db = gains;
     s.equalizer_preset = settings.value(kPreset).toString().trimmed();
+    // Each preset kept as its name and "preamp,band,...": one that does not
+    // read whole is left out.
+    QSettings& readable = settings;
+    const int count = readable.beginReadArray(kPresets);
+    for (int i = 0; i < std::min(count, 1000); ++i) {
+        readable.setArrayIndex(i);
+        playback::EqualizerPreset preset;
+        preset.name = readable.value(QStringLiteral("name")).toString().trimmed();
+        const QStringList gains =
+            readable.value(QStringLiteral("gains")).toStringList().join(u',').split(u',');
+        bool whole = !preset.name.isEmpty() && gains.size() == audio::kEqualizerBands + 1;
+        for (int g = 0; whole && g <= audio::kEqualizerBands; ++g) {
+            const auto db = Decibels(gains[g]);
+            whole = db.has_value();
+            if (db) (g == 0 ? preset.preamp_db : preset.bands_db[std::size_t(g - 1)]) = *db;
+        }
+        if (whole) s.equalizer_presets.push_back(preset);
+    }
+    readable.endArray();
     return s;
 }
 
@@ -194,6 +214,23 @@ void SettingsFile::saveEqualizer(const audio::EqualizerSettings& equalizer,
                   {kPreamp, QString::number(double(equalizer.preamp_db), 'g', 4)},
                   {kBands, bands.join(u',')},
                   {kPreset, preset}});
+}
+
+void SettingsFile::saveEqualizerPresets(
+    const std::vector<playback::EqualizerPreset>& presets) const {
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.remove(kPresets);
+    settings.beginWriteArray(kPresets, int(presets.size()));
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        settings.setArrayIndex(int(i));
+        QStringList gains{QString::number(double(presets[i].preamp_db), 'g', 4)};
+        for (const float db : presets[i].bands_db)
+            gains << QString::number(double(db), 'g', 4);
+        settings.setValue(QStringLiteral("name"), presets[i].name);
+        settings.setValue(QStringLiteral("gains"), gains.join(u','));
+    }
+    settings.endArray();
+    settings.sync();
 }
 
 void SettingsFile::savePosition(QPoint top_left) const {

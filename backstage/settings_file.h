@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "audio_library.h"
+#include "equalizer_presets.h"
 
 #include <QList>
 #include <QPoint>
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kelvari::backstage {
 
@@ -49,6 +51,8 @@ struct PlayerSettings {
     // of the preset chosen ("" for none).
     audio::EqualizerSettings equalizer;
     QString equalizer_preset;
+    // The user's own presets, in the order they were made.
+    std::vector<playback::EqualizerPreset> equalizer_presets;
 };
 
 // Whether a window of `size` at `top_left` can be taken hold of on one of
@@ -76,6 +80,7 @@ public:
     // `entry` "" for none.
     void saveSession(const QString& entry, double seconds, std::int64_t track = -1) const;
     void saveEqualizer(const audio::EqualizerSettings& equalizer, const QString& preset) const;
+    void saveEqualizerPresets(const std::vector<playback::EqualizerPreset>& presets) const;
 
 private:
     QString path_;
