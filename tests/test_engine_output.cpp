@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -99,6 +100,7 @@ protected:
     }
 
     kelvari::test::TempDir dir_;
+    std::vector<std::int16_t> out_; // what a run heard, for helpers that return nothing
 };
 
 TEST_F(Output, WholeFileArrivesInOrderWithoutGaps) {
@@ -548,6 +550,91 @@ TEST_F(Output, TheEqualizerIsHeardAndKeepsAJoinExact) {
     EXPECT_EQ(differ, 0);
     EXPECT_NEAR(10 * std::log10(heard / played), kelvari::audio::ResponseDb(eq, 1000, 44100), 0.5);
     EXPECT_LT(kelvari::audio::ResponseDb(eq, 1000, 44100), -9);
+}
+
+} // namespace
+
+namespace {
+
+// Power at `hz` of `samples` (left channel of interleaved stereo), averaged
+// over Hann windows of 32768 frames (fine enough to tell 31 Hz from its
+// neighbours), half overlapping (Welch).
+double PowerAt(const std::vector<std::int16_t>& samples, std::size_t first, std::size_t frames,
+               double hz) {
+    constexpr std::size_t kWindow = 32768;
+    double total = 0;
+    int windows = 0;
+    for (std::size_t at = first; at + kWindow <= first + frames; at += kWindow / 2, ++windows) {
+        double re = 0, im = 0;
+        for (std::size_t n = 0; n < kWindow; ++n) {
+            const double w = 0.5 - 0.5 * std::cos(2 * 3.14159265358979 * double(n) / kWindow);
+            const double phase = 2 * 3.14159265358979 * hz * double(n) / 44100;
+            const double x = w * samples[(at + n) * 2];
+            re += x * std::cos(phase);
+            im -= x * std::sin(phase);
+        }
+        total += re * re + im * im;
+    }
+    return total / windows;
+}
+
+// Each band's gain measured on pink noise as the device took it, against
+// the same noise played without the equalizer: within half a dB of the
+// design at each centre.
+TEST_F(Output, TheEqualizersBandsAreHeardAsDesignedOnPinkNoise) {
+    // Pink noise by Paul Kellet's filter over white noise, at a quarter of
+    // full scale so that no boost clips.
+    constexpr std::int64_t kFrames = 44100 * 6;
+    std::vector<std::int16_t> pink(static_cast<std::size_t>(kFrames));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> white(-1, 1);
+    double b[7] = {};
+    for (auto& s : pink) {
+        const double w = white(random);
+        b[0] = 0.99886 * b[0] + w * 0.0555179;
+        b[1] = 0.99332 * b[1] + w * 0.0750759;
+        b[2] = 0.96900 * b[2] + w * 0.1538520;
+        b[3] = 0.86650 * b[3] + w * 0.3104856;
+        b[4] = 0.55000 * b[4] + w * 0.5329522;
+        b[5] = -0.7616 * b[5] - w * 0.0168980;
+        const double p = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+        b[6] = w * 0.115926;
+        s = std::int16_t(std::clamp(p * 8192 * 0.3, -32767.0, 32767.0));
+    }
+    const auto path = dir_.file("pink.wav");
+    kelvari::test::write_wav(path, kFrames,
+                             [&](std::int64_t f, int) { return pink[std::size_t(f)]; });
+    const auto heard = [&](const kelvari::audio::EqualizerSettings& eq) {
+        BASS_Free();
+        ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+        KELVARI_SetEqualizer(eq);
+        const HSTREAM h = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+        ASSERT_NE(h, 0u);
+        out_ = play_to_end(h);
+        KELVARI_SetEqualizer({});
+    };
+    kelvari::audio::EqualizerSettings eq;
+    eq.enabled = true;
+    eq.bands_db = {9, -9, 6, -6, 3, -3, 12, -12, 6, -6};
+    heard({});
+    const std::vector<std::int16_t> flat = out_;
+    heard(eq);
+    const std::vector<std::int16_t> shaped = out_;
+    const auto start = [](const std::vector<std::int16_t>& s) {
+        std::size_t f = 0;
+        while (2 * f + 1 < s.size() && s[2 * f] == 0 && s[2 * f + 1] == 0)
+            ++f;
+        return f;
+    };
+    // A second in: the equalizer has glided in and the filters settled.
+    const std::size_t from_flat = start(flat) + 44100, from_shaped = start(shaped) + 44100;
+    ASSERT_GE(flat.size() / 2, from_flat + 4 * 44100);
+    ASSERT_GE(shaped.size() / 2, from_shaped + 4 * 44100);
+    for (const double centre : kelvari::audio::kEqualizerCentres) {
+        const double measured = 10 * std::log10(PowerAt(shaped, from_shaped, 4 * 44100, centre) /
+                                                PowerAt(flat, from_flat, 4 * 44100, centre));
+        EXPECT_NEAR(measured, kelvari::audio::ResponseDb(eq, centre, 44100), 0.5) << centre;
+    }
 }
 
 } // namespace
