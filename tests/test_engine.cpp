@@ -248,6 +248,42 @@ TEST_F(Engine, SpectrumOfWhatPlays) {
     }
 }
 
+// The pictures' spectrum is what is heard: a boosted band rises in it
+// against the rest, by as much as the equalizer raises it.
+TEST_F(Engine, TheSpectrumRisesInABoostedBand) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("two_tones.wav");
+    // 1 kHz and 250 Hz at one level: bins 23.2 and 5.8 of 1024 at 44.1 kHz.
+    kelvari::test::write_wav(path, 44100 * 3, [](std::int64_t f, int) {
+        const double t = double(f) / 44100;
+        return std::int16_t(6000 * (std::sin(2 * 3.14159265358979 * 1000 * t) +
+                                    std::sin(2 * 3.14159265358979 * 250 * t)));
+    });
+    const HSTREAM h = open(path);
+    ASSERT_TRUE(h && BASS_ChannelPlay(h, 0));
+    std::this_thread::sleep_for(300ms);
+    const auto ratio_db = [&] {
+        float mags[512];
+        EXPECT_EQ(BASS_ChannelGetData(h, mags, BASS_DATA_FFT1024), DWORD(512 * 4));
+        // Each tone's peak, over the bins around it.
+        const float high = *std::max_element(mags + 21, mags + 26);
+        const float low = *std::max_element(mags + 4, mags + 8);
+        return 20 * std::log10(double(high) / double(low));
+    };
+    const double flat = ratio_db();
+    kelvari::audio::EqualizerSettings eq;
+    eq.enabled = true;
+    eq.bands_db[5] = 12; // 1 kHz
+    KELVARI_SetEqualizer(eq);
+    const double boosted = ratio_db();
+    KELVARI_SetEqualizer({});
+    const double designed =
+        kelvari::audio::ResponseDb(eq, 1000, 44100) - kelvari::audio::ResponseDb(eq, 250, 44100);
+    EXPECT_NEAR(boosted - flat, designed, 1.0);
+    EXPECT_GT(designed, 10);
+    EXPECT_NEAR(ratio_db(), flat, 0.5); // off again: as it was
+}
+
 TEST_F(Engine, EndIsReportedOnceAfterTheLastSampleOnAnEngineThread) {
     const HSTREAM h = open(fixture("short.wav")); // 0.5 s
     ASSERT_NE(h, 0u);

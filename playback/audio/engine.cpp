@@ -313,8 +313,12 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
     if (!stream) return false;
     Sample frames[Spectrum::kLarge * kChannels];
     stream->capture(size, frames);
+    // The pictures show what is heard: the spectrum after the equalizer
+    // (before the volume, as the captured frames are).
+    float gains[Spectrum::kLarge / 2];
+    const bool equalized = equalizer().bin_gains(size, gains);
     std::lock_guard lock(spectrum_mutex_);
-    spectrum_.magnitudes(size, frames, out);
+    spectrum_.magnitudes(size, frames, out, equalized ? gains : nullptr);
     return true;
 }
 

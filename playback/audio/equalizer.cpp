@@ -186,8 +186,35 @@ void Equalizer::set(const EqualizerSettings& s) {
                                         std::memory_order_relaxed);
     preamp_db_.store(float(Clamped(s.preamp_db)), std::memory_order_relaxed);
     // Worked out here, never in the device callback.
-    headroom_db_.store(float(HeadroomDb(s, rate_)), std::memory_order_relaxed);
+    const double headroom = HeadroomDb(s, rate_);
+    headroom_db_.store(float(headroom), std::memory_order_relaxed);
+    // What the pictures' spectra are multiplied by, bin by bin.
+    const Filters filters = FiltersOf(s, rate_);
+    const auto table = [&](int size) {
+        std::vector<float> gains(std::size_t(size / 2));
+        for (int k = 0; k < size / 2; ++k) {
+            const double db = BandsDb(filters, std::max(1.0, k * rate_ / size), rate_) +
+                              Clamped(s.preamp_db) - headroom;
+            gains[std::size_t(k)] = float(std::pow(10.0, db / 20));
+        }
+        return gains;
+    };
+    {
+        std::vector<float> small = table(256), large = table(1024);
+        std::lock_guard lock(gains_mutex_);
+        small_gains_ = std::move(small);
+        large_gains_ = std::move(large);
+    }
     enabled_.store(s.enabled, std::memory_order_release);
+}
+
+bool Equalizer::bin_gains(int size, float* out) const {
+    if (!enabled_.load(std::memory_order_acquire)) return false;
+    std::lock_guard lock(gains_mutex_);
+    const std::vector<float>& table = size == 256 ? small_gains_ : large_gains_;
+    if (table.size() != std::size_t(size / 2)) return false;
+    std::copy(table.begin(), table.end(), out);
+    return true;
 }
 
 EqualizerSettings Equalizer::settings() const {

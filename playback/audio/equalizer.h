@@ -18,6 +18,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace kelvari::audio {
 
@@ -59,6 +61,11 @@ public:
     // Device callback: `frames` stereo frames of the mix, in place.
     void process(MixSample* mix, int frames);
 
+    // For the pictures' spectrum of `size` frames (256 or 1024): the gain at
+    // each of its size / 2 frequencies, into `out`; false while it is off.
+    // Worked out as the settings are set, never in the device callback.
+    bool bin_gains(int size, float* out) const;
+
 private:
     struct Band {
         Biquad filter;
@@ -71,6 +78,8 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<float> preamp_db_{0};
     std::atomic<float> headroom_db_{0};
+    mutable std::mutex gains_mutex_; // the pictures' tables, never the device callback's
+    std::vector<float> small_gains_, large_gains_;
     std::array<std::atomic<float>, kEqualizerBands> bands_db_{};
 
     // The device callback's own.

@@ -59,7 +59,7 @@ Spectrum::Plan& Spectrum::plan_for(int size) {
     return size == kSmall ? *small_ : *large_;
 }
 
-void Spectrum::magnitudes(int size, const Sample* frames, float* out) {
+void Spectrum::magnitudes(int size, const Sample* frames, float* out, const float* gains) {
     Plan& p = plan_for(size);
     AVComplexFloat* in = p.input.get();
     for (int i = 0; i < p.size; ++i) {
@@ -72,7 +72,7 @@ void Spectrum::magnitudes(int size, const Sample* frames, float* out) {
     const float scale = 4.0f / float(p.size);
     const AVComplexFloat* x = p.output.get();
     for (int k = 0; k < p.size / 2; ++k)
-        out[k] = std::min(1.0f, std::hypot(x[k].re, x[k].im) * scale);
+        out[k] = std::min(1.0f, std::hypot(x[k].re, x[k].im) * scale * (gains ? gains[k] : 1.0f));
 }
 
 } // namespace kelvari::audio

@@ -24,8 +24,9 @@ public:
     Spectrum& operator=(const Spectrum&) = delete;
 
     // `frames` holds `size` stereo frames (size is kSmall or kLarge); writes
-    // size / 2 magnitudes to `out`.
-    void magnitudes(int size, const Sample* frames, float* out);
+    // size / 2 magnitudes to `out`, each times its entry of `gains` when
+    // given (the equalizer's at that frequency).
+    void magnitudes(int size, const Sample* frames, float* out, const float* gains = nullptr);
 
 private:
     struct Plan;
