@@ -15,6 +15,8 @@
 # PipeWire session of the bench's own, with a null sink), twice each, turn
 # about; the sound server's CPU (pipewire, its PulseAudio side, the session
 # manager) is printed too.
+# With "equalizer", the noise is played with the equalizer off and with it on
+# (every band set), twice each, turn about: what the equalizer costs.
 # With "fullscreen", the tone and the noise are also played with the picture
 # full screen (F11), and the noise with each of the other pictures. The screen is 1024x768 unless SCREEN (such as 1920x1080)
 # says otherwise.
@@ -160,6 +162,13 @@ if [ "${3:-}" = fullscreen ]; then
   for scene in "ring 105" "universe 179" "music space 263" "colour rhythm 347"; do
     playing "$tracks/ten_minutes_noise.mp3" \
       "pink noise, the ${scene% *}, full screen ${SCREEN:-1024x768}" "${scene##* }" full
+  done
+fi
+if [ "${3:-}" = equalizer ]; then
+  for round in 1 2; do
+    settings="" playing "$tracks/ten_minutes_noise.mp3" "pink noise, the equalizer off"
+    settings=$'[Equalizer]\nEnabled=true\nPreamp=-2\nBands="6,-4,3,-2,5,-6,2,4,-3,1"' \
+      playing "$tracks/ten_minutes_noise.mp3" "pink noise, the equalizer on, every band set"
   done
 fi
 if [ "${3:-}" = levels ]; then
