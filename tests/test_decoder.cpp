@@ -170,16 +170,23 @@ std::vector<std::int64_t> ramp_frames(Decoder& d) {
     }
 }
 
+// A ramp of 200 000 frames as a WAV and as a FLAC (whose blocks of 4096
+// frames a window's boundaries cut through); none when FFmpeg could not make it.
+std::vector<std::string> ramp_files(kelvari::test::TempDir& dir) {
+    const auto wav = dir.file("ramp.wav"), flac = dir.file("ramp.flac");
+    kelvari::test::write_wav(wav, 200000, kelvari::test::ramp_sample);
+    const int made =
+        std::system(("ffmpeg -nostdin -v error -i " + wav + " -c:a flac " + flac).c_str());
+    EXPECT_EQ(made, 0);
+    return made == 0 ? std::vector<std::string>{wav, flac} : std::vector<std::string>{};
+}
+
 // One track of an album in one file: a window of its frames, played as a
 // file of its own, in a FLAC (whose blocks of 4096 frames the boundaries cut
 // through) and a WAV.
 TEST(Decoder, AWindowPlaysExactlyItsFrames) {
     kelvari::test::TempDir dir;
-    const auto wav = dir.file("ramp.wav"), flac = dir.file("ramp.flac");
-    kelvari::test::write_wav(wav, 200000, kelvari::test::ramp_sample);
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i " + wav + " -c:a flac " + flac).c_str()),
-              0);
-    for (const auto& path : {wav, flac}) {
+    for (const auto& path : ramp_files(dir)) {
         SCOPED_TRACE(path);
         const struct {
             std::int64_t first, end, seek;
@@ -214,11 +221,7 @@ namespace {
 // 4096).
 TEST(Decoder, AWindowGoesOnIntoTheNextOneWhereDecodingStopped) {
     kelvari::test::TempDir dir;
-    const auto wav = dir.file("ramp.wav"), flac = dir.file("ramp.flac");
-    kelvari::test::write_wav(wav, 200000, kelvari::test::ramp_sample);
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -i " + wav + " -c:a flac " + flac).c_str()),
-              0);
-    for (const auto& path : {wav, flac}) {
+    for (const auto& path : ramp_files(dir)) {
         SCOPED_TRACE(path);
         auto d = Decoder::open(path);
         ASSERT_NE(d, nullptr);
