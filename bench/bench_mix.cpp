@@ -8,6 +8,7 @@
 #include "decoder.h"
 #include "equalizer.h"
 #include "mix_block.h"
+#include "picture_equalizer.h"
 #include "stream.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,38 @@ void BM_Equalizer(benchmark::State& state) {
     state.counters["core_%"] = percent_of_a_core();
 }
 BENCHMARK(BM_Equalizer);
+
+// The pictures' samples as the equalizer shapes them, every band set: a
+// wave of 512 frames 30 times a second of sound, each filtered on from the
+// last (state.range(0) 0), or each from rest after a seek (1), as % of one
+// core.
+void BM_PictureFilter(benchmark::State& state) {
+    const bool from_rest = state.range(0) == 1;
+    kelvari::audio::Equalizer eq(44100);
+    kelvari::audio::EqualizerSettings s;
+    s.enabled = true;
+    s.preamp_db = -2;
+    s.bands_db = {6, -4, 3, -2, 5, -6, 2, 4, -3, 1};
+    eq.set(s);
+    const kelvari::audio::PictureFilter filter = eq.picture_filter();
+    const auto read = [](std::int64_t first, std::int64_t count, Sample* out) {
+        for (std::int64_t i = 0; i < count * kChannels; ++i)
+            out[i] = Sample(8000 * (((first * 2 + i) / 200) % 2 ? 1 : -1) + (first + i) % 97);
+    };
+    kelvari::audio::PictureEqualizer pictures;
+    constexpr int kWave = 512;
+    std::vector<Sample> out(std::size_t(kWave) * kChannels);
+    std::int64_t at = 0;
+    for (auto _ : state) {
+        at += from_rest ? 100000 : 44100 / 30;
+        pictures.shape(1, filter, at, kWave, read, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["core_%"] =
+        benchmark::Counter(1.0 / 30 / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PictureFilter)->Arg(0)->Arg(1);
 
 // The mix clamped once to the output's 16 bits.
 void BM_ClampToOutput(benchmark::State& state) {

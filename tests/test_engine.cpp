@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using kelvari::test::fixture;
 using kelvari::test::HeldInput;
@@ -282,6 +284,65 @@ TEST_F(Engine, TheSpectrumRisesInABoostedBand) {
     EXPECT_NEAR(boosted - flat, designed, 1.0);
     EXPECT_GT(designed, 10);
     EXPECT_NEAR(ratio_db(), flat, 0.5); // off again: as it was
+}
+
+// The pictures' samples are what is heard before the volume: the file
+// through the cookbook's peaking filter (worked out here, apart from the
+// player's own filter code) at the preamp's level.
+TEST_F(Engine, ThePicturesSamplesAreTheEqualizedSound) {
+    kelvari::test::TempDir dir;
+    const auto path = dir.file("noise.wav");
+    constexpr std::int64_t kFrames = 44100 * 2;
+    const auto noise = [](std::int64_t f, int c) {
+        std::uint32_t x = std::uint32_t(f * 2 + c) * 2654435761u;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return std::int16_t(int(x % 16001) - 8000);
+    };
+    kelvari::test::write_wav(path, kFrames, noise);
+    kelvari::audio::EqualizerSettings eq;
+    eq.enabled = true;
+    eq.bands_db[0] = 12; // 31 Hz, the slowest filter to settle
+    eq.preamp_db = -12;  // so the loudest point is 0 dB: no headroom taken
+    // The reference: 31 Hz, an octave wide, +12 dB at 44.1 kHz.
+    const double pi = 3.14159265358979323846, a = std::pow(10.0, 12.0 / 40);
+    const double w0 = 2 * pi * 31 / 44100;
+    const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * w0 / std::sin(w0));
+    const double a0 = 1 + alpha / a, b0 = (1 + alpha * a) / a0, b1 = -2 * std::cos(w0) / a0,
+                 b2 = (1 - alpha * a) / a0, a1 = b1, a2 = (1 - alpha / a) / a0;
+    std::vector<double> heard(std::size_t(kFrames) * 2);
+    for (int c = 0; c < 2; ++c) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (std::int64_t f = 0; f < kFrames; ++f) {
+            const double x = noise(f, c);
+            const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            heard[std::size_t(f * 2 + c)] = y * std::pow(10.0, -12.0 / 20);
+        }
+    }
+    const HSTREAM h = open(path);
+    ASSERT_TRUE(h && BASS_ChannelPlay(h, 0));
+    KELVARI_SetEqualizer(eq);
+    BASS_SetVolume(0.25f); // not in the pictures
+    std::this_thread::sleep_for(700ms);
+    std::int16_t window[512 * 2];
+    ASSERT_EQ(BASS_ChannelGetData(h, window, sizeof window), DWORD(sizeof window));
+    KELVARI_SetEqualizer({});
+    BASS_SetVolume(1);
+    // Where the window lies in the file: the frame where it matches best.
+    double best = 1e18;
+    for (std::int64_t at = 0; at + 512 <= kFrames; ++at) {
+        double worst = 0;
+        for (int i = 0; i < 1024 && worst < best; ++i)
+            worst = std::max(worst, std::abs(window[i] - heard[std::size_t(at * 2 + i)]));
+        best = std::min(best, worst);
+    }
+    // Within a few steps of a sample: rounding, and what the 31 Hz band
+    // still rang with from before the frames the filter was run over.
+    EXPECT_LE(best, 6.0);
+    // Unfiltered, the window would be four times as loud.
+    EXPECT_LT(*std::max_element(window, window + 1024), 4000);
 }
 
 TEST_F(Engine, EndIsReportedOnceAfterTheLastSampleOnAnEngineThread) {

@@ -2,6 +2,7 @@
 // designed, off as nothing at all, no click when it changes, and no clipping
 // however far it boosts.
 #include "equalizer.h"
+#include "picture_equalizer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ using kelvari::audio::Equalizer;
 using kelvari::audio::EqualizerSettings;
 using kelvari::audio::kEqualizerCentres;
 using kelvari::audio::MixSample;
+using kelvari::audio::Sample;
 
 namespace {
 
@@ -154,6 +156,63 @@ TEST(Equalizer, ABandAtTheRatesLimitIsLeftOut) {
     s.bands_db[9] = 12; // 16 kHz, the limit of 32 kHz
     EXPECT_NEAR(kelvari::audio::ResponseDb(s, 8000, 32000), 0, 1e-9);
     EXPECT_GT(kelvari::audio::ResponseDb(s, 16000, 44100), -1);
+}
+
+// The pictures' samples, asked for as a picture asks (after a step, again
+// without one while paused, after a seek either way, on a new stream): each
+// the same as the whole sound run once through the filters.
+TEST(Equalizer, PicturesAreTheSoundAsFilteredInOnePass) {
+    EqualizerSettings s;
+    s.enabled = true;
+    s.preamp_db = -3;
+    s.bands_db = {12, -6, 0, 4, 0, 0, -12, 0, 6, 3};
+    Equalizer eq(kRate);
+    eq.set(s);
+    const kelvari::audio::PictureFilter filter = eq.picture_filter();
+    ASSERT_EQ(filter.count, 6);   // the flat bands left out
+    ASSERT_GT(filter.lead, 2000); // the 31 Hz band's
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-9000, 9000);
+    constexpr std::int64_t kFrames = kRate * 4;
+    std::vector<Sample> sound(std::size_t(kFrames) * 2);
+    for (Sample& x : sound)
+        x = Sample(noise(random));
+    std::vector<MixSample> heard(sound.begin(), sound.end());
+    kelvari::audio::EqualizerPair z1[10] = {}, z2[10] = {};
+    kelvari::audio::FilterMix(heard.data(), int(kFrames), filter.filters, filter.count, z1, z2,
+                              filter.level);
+    const auto read = [&](std::int64_t first, std::int64_t count, Sample* out) {
+        for (std::int64_t f = 0; f < count; ++f)
+            for (int c = 0; c < 2; ++c) {
+                const std::int64_t at = first + f;
+                out[f * 2 + c] = at >= 0 && at < kFrames ? sound[std::size_t(at * 2 + c)] : 0;
+            }
+    };
+    kelvari::audio::PictureEqualizer pictures;
+    struct Ask {
+        std::uint32_t stream;
+        std::int64_t first;
+        int tolerance; // a picture from rest settles to within a few steps
+    };
+    // After a start from rest, what is left of its settling fades further.
+    const Ask asks[] = {
+        {1, 0, 0},     {1, 1470, 0},  {1, 2940, 0}, {1, 3000, 0}, // overlapping
+        {1, 3000, 0},                                             // paused
+        {1, 60000, 4}, {1, 61470, 2},                             // a seek on
+        {1, 30000, 4}, {1, 31470, 2},                             // and back
+        {2, 31982, 4}, {2, 33000, 2},                             // the next track
+    };
+    for (const Ask& ask : asks) {
+        SCOPED_TRACE(ask.first);
+        Sample out[512 * 2];
+        pictures.shape(ask.stream, filter, ask.first, 512, read, out);
+        int worst = 0;
+        for (int i = 0; i < 1024; ++i)
+            worst = std::max(worst, std::abs(out[i] - std::clamp<MixSample>(
+                                                          heard[std::size_t(ask.first * 2 + i)],
+                                                          -32768, 32767)));
+        EXPECT_LE(worst, ask.tolerance);
+    }
 }
 
 } // namespace

@@ -26,6 +26,8 @@ std::shared_mutex engine_lock;
 std::unique_ptr<Engine> engine; // guarded by engine_lock
 
 constexpr DWORD kVersion = 0x02040000;
+// The most sample data one call gives (a little over six minutes).
+constexpr DWORD kMaxDataFrames = 1u << 24;
 
 template <typename Fn, typename Result> Result with_stream(DWORD handle, Result failure, Fn&& fn) {
     std::shared_lock lock(engine_lock);
@@ -295,9 +297,9 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
         return DWORD(size / 2 * sizeof(float));
     }
     if (length & 0x80000000u) return BASS_DATA_ERROR; // other data flags are not offered
-    return with_stream(handle, BASS_DATA_ERROR, [&](auto& s) {
-        const DWORD frames = length / kBytesPerFrame;
-        s.capture(frames, static_cast<Sample*>(buffer));
-        return frames * kBytesPerFrame;
-    });
+    const DWORD frames = std::min<DWORD>(length / kBytesPerFrame, kMaxDataFrames);
+    std::shared_lock lock(engine_lock);
+    if (!engine || !engine->samples(handle, int(frames), static_cast<Sample*>(buffer)))
+        return BASS_DATA_ERROR;
+    return frames * kBytesPerFrame;
 }

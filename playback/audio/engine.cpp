@@ -322,6 +322,25 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
     return true;
 }
 
+bool Engine::samples(DWORD handle, int frames, Sample* out) {
+    auto stream = find(handle);
+    if (!stream) return false;
+    const PictureFilter filter = equalizer().picture_filter();
+    if (filter.count == 0 && filter.level == 1) {
+        stream->capture(frames, out);
+        return true;
+    }
+    const std::int64_t first = stream->position_frames();
+    std::lock_guard lock(picture_mutex_);
+    picture_equalizer_.shape(
+        handle, filter, first, frames,
+        [&](std::int64_t from, std::int64_t count, Sample* to) {
+            stream->capture_at(from, count, to);
+        },
+        out);
+    return true;
+}
+
 void Engine::mix(Sample* block, int frames, int delay_frames) {
     const std::size_t samples = std::size_t(frames) * kChannels;
     if (samples > kMixCapacity) { // never: see start()

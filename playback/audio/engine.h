@@ -35,6 +35,7 @@
 #include "fft_analyzer.h"
 #include "mix_table.h"
 #include "output.h"
+#include "picture_equalizer.h"
 #include "pipewire_devices.h"
 #include "stream.h"
 
@@ -82,6 +83,9 @@ public:
     HSYNC add_device_sync(DWORD handle, SYNCPROC* proc, void* user);
     // Fills `out` with the spectrum of `size` frames at the stream's audible position.
     bool spectrum(DWORD handle, int size, float* out);
+    // Fills `out` with `frames` frames from the stream's audible position, as
+    // the equalizer shapes them.
+    bool samples(DWORD handle, int frames, Sample* out);
     // A track starts (played from the stop, or taken over from another): a
     // chosen device that came back is used again from here.
     void note_track_start() { track_started_.store(true, std::memory_order_relaxed); }
@@ -210,6 +214,8 @@ private:
 
     std::mutex spectrum_mutex_;
     Spectrum spectrum_; // guarded by spectrum_mutex_
+    std::mutex picture_mutex_;
+    PictureEqualizer picture_equalizer_; // guarded by picture_mutex_
 
     static std::atomic<float> volume_; // read by mix() once a block
     static std::atomic<ReplayGainMode> replay_gain_;

@@ -147,6 +147,27 @@ void FilterFrames(MixSample* mix, int from, int to, const Biquad* filters, Pair*
     FilterPlain(mix, from, to, k, z1, z2, bands, level, level_step);
 }
 
+// The pictures' copy of the bank: only the bands that change anything, and
+// how long the slowest of them takes to settle (its ringing decayed to
+// under 1 %).
+PictureFilter PictureFilterOf(const EqualizerSettings& s, const Filters& filters,
+                              double headroom_db) {
+    PictureFilter p;
+    if (!s.enabled) return p;
+    double slowest = 0; // frames for a filter's ringing to fall by e
+    for (int b = 0; b < filters.count; ++b) {
+        if (Clamped(s.bands_db[std::size_t(b)]) == 0) continue;
+        const Biquad& f = filters.filter[b];
+        p.filters[p.count++] = f;
+        // Its poles lie at radius sqrt(a2).
+        if (f.a2 > 0 && f.a2 < 1) slowest = std::max(slowest, -2 / std::log(f.a2));
+    }
+    p.level = std::pow(10.0, (Clamped(s.preamp_db) - headroom_db) / 20);
+    p.lead = int(std::ceil(slowest * 5));
+    if (p.count == 0 && p.level == 1) return {};
+    return p;
+}
+
 } // namespace
 
 Biquad PeakingFilter(double centre, double gain_db, double rate) {
@@ -199,11 +220,13 @@ void Equalizer::set(const EqualizerSettings& s) {
         }
         return gains;
     };
+    const PictureFilter picture = PictureFilterOf(s, filters, headroom);
     {
         std::vector<float> small = table(256), large = table(1024);
         std::lock_guard lock(gains_mutex_);
         small_gains_ = std::move(small);
         large_gains_ = std::move(large);
+        picture_ = picture;
     }
     enabled_.store(s.enabled, std::memory_order_release);
 }
@@ -215,6 +238,17 @@ bool Equalizer::bin_gains(int size, float* out) const {
     if (table.size() != std::size_t(size / 2)) return false;
     std::copy(table.begin(), table.end(), out);
     return true;
+}
+
+PictureFilter Equalizer::picture_filter() const {
+    if (!enabled_.load(std::memory_order_acquire)) return {};
+    std::lock_guard lock(gains_mutex_);
+    return picture_;
+}
+
+void FilterMix(MixSample* mix, int frames, const Biquad* filters, int count, Pair* z1, Pair* z2,
+               double level) {
+    FilterFrames(mix, 0, frames, filters, z1, z2, count, level, 0);
 }
 
 EqualizerSettings Equalizer::settings() const {

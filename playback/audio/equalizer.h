@@ -41,6 +41,7 @@ struct EqualizerSettings {
 // The peaking filter of one band as the cookbook gives it, normalised (a0 = 1).
 struct Biquad {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    bool operator==(const Biquad&) const = default;
 };
 // The band at `centre` Hz (an octave wide) with `gain_db`, at `rate`.
 Biquad PeakingFilter(double centre, double gain_db, double rate);
@@ -49,6 +50,19 @@ double ResponseDb(const EqualizerSettings& settings, double hz, double rate);
 // The attenuation that keeps the loudest frequency of `settings` at or under
 // 0 dB: its largest boost over the whole range, in dB (0 when none).
 double HeadroomDb(const EqualizerSettings& settings, double rate);
+
+// The filters as the pictures take them: the bank as set, from rest.
+struct PictureFilter {
+    Biquad filters[kEqualizerBands];
+    int count = 0;    // 0 and level 1: nothing to do (off, or flat)
+    double level = 1; // preamp less headroom
+    int lead = 0;     // frames for the slowest filter to settle from rest
+    bool operator==(const PictureFilter&) const = default;
+};
+// `frames` stereo frames of `mix` through `count` filters, in place, each
+// band's two states in `z1` and `z2` carried on; then at `level`, rounded.
+void FilterMix(MixSample* mix, int frames, const Biquad* filters, int count, EqualizerPair* z1,
+               EqualizerPair* z2, double level);
 
 class Equalizer {
 public:
@@ -65,6 +79,8 @@ public:
     // each of its size / 2 frequencies, into `out`; false while it is off.
     // Worked out as the settings are set, never in the device callback.
     bool bin_gains(int size, float* out) const;
+    // For the pictures' samples: the bank as last set (count 0 while off).
+    PictureFilter picture_filter() const;
 
 private:
     struct Band {
@@ -80,6 +96,7 @@ private:
     std::atomic<float> headroom_db_{0};
     mutable std::mutex gains_mutex_; // the pictures' tables, never the device callback's
     std::vector<float> small_gains_, large_gains_;
+    PictureFilter picture_;
     std::array<std::atomic<float>, kEqualizerBands> bands_db_{};
 
     // The device callback's own.

@@ -221,11 +221,14 @@ void Stream::add_end_sync(HSYNC sync, SYNCPROC* proc, void* user) {
 }
 
 void Stream::capture(std::int64_t frames, Sample* out) const {
+    capture_at(position_frames(), frames, out);
+}
+
+void Stream::capture_at(std::int64_t first, std::int64_t frames, Sample* out) const {
     std::shared_ptr<Stream> next;
-    std::int64_t first = 0, end = 0;
+    std::int64_t end = 0;
     {
         std::lock_guard lock(mutex_);
-        first = audible_locked(Clock::now());
         ring_.peek(first, frames, out);
         if (!handed_over_ || first + frames <= ring_.write_index()) return;
         next = follower_;

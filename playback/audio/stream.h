@@ -116,6 +116,9 @@ public:
 
     // `frames` frames starting at the audible position; silence where none is held.
     void capture(std::int64_t frames, Sample* out) const;
+    // `frames` frames from `first` on (as position_frames() counts), the
+    // follower's after this one's last, as heard.
+    void capture_at(std::int64_t first, std::int64_t frames, Sample* out) const;
 
     // `next` starts in the device block where this stream runs out (nullptr:
     // none). Callers hold the engine's table lock, as render's caller does.
