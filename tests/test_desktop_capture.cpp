@@ -2,6 +2,7 @@
 // own with two sinks and a virtual microphone as the default source: another
 // program plays to the default sink and the capture carries it; it is linked
 // to the sink's monitor, never the microphone; it follows the default sink.
+#include "audio_library.h"
 #include "desktop_capture.h"
 #include "private_pipewire.h"
 #include "test_support.h"
@@ -197,6 +198,31 @@ TEST_F(DesktopSound, UndoesALinkFromTheMicrophoneAtOnce) {
     }
     EXPECT_LT(loudest_mic, 100);
     EXPECT_GT(level_at(*capture, 1000), 7000); // the sink's monitor stays
+}
+
+// Through the audio library, as the pictures ask: the spectrum and the
+// samples of the capture as of a track's.
+TEST_F(DesktopSound, GivesItsSpectrumAndSamplesAsAStreamDoes) {
+    ASSERT_NE(BASS_Init(-1, 44100, 0, nullptr, nullptr), 0);
+    EXPECT_TRUE(KELVARI_DesktopSoundAvailable());
+    const HRECORD h = KELVARI_RecordDesktop(nullptr, nullptr);
+    ASSERT_NE(h, 0u);
+    play("sink.wav", "sink_a");
+    // 1 kHz is bin 23.2 of 1024 at 44.1 kHz.
+    float bins[512] = {};
+    EXPECT_TRUE(wait_until(
+        [&] {
+            if (BASS_ChannelGetData(h, bins, BASS_DATA_FFT1024) != 512 * sizeof(float))
+                return false;
+            return std::max_element(bins + 1, bins + 512) - bins == 23;
+        },
+        5s));
+    Sample wave[512 * 2];
+    ASSERT_EQ(BASS_ChannelGetData(h, wave, sizeof wave), DWORD(sizeof wave));
+    EXPECT_GT(*std::max_element(wave, wave + 1024), 10000);
+    EXPECT_TRUE(KELVARI_RecordFree(h));
+    EXPECT_EQ(BASS_ChannelGetData(h, wave, sizeof wave), BASS_DATA_ERROR);
+    BASS_Free();
 }
 
 } // namespace

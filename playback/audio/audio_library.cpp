@@ -303,3 +303,29 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
         return BASS_DATA_ERROR;
     return frames * kBytesPerFrame;
 }
+
+BOOL KELVARI_DesktopSoundAvailable() {
+    std::shared_lock lock(engine_lock);
+    return engine && engine->desktop_sound_available();
+}
+
+HRECORD KELVARI_RecordDesktop(SOUNDPROC* proc, void* user) {
+    std::shared_lock lock(engine_lock);
+    return engine ? engine->record_desktop(proc, user) : 0;
+}
+
+BOOL KELVARI_RecordNotifyOnSound(HRECORD handle) {
+    std::shared_lock lock(engine_lock);
+    return engine && engine->notify_on_sound(handle);
+}
+
+DWORD KELVARI_RecordSilentMs(HRECORD handle) {
+    std::shared_lock lock(engine_lock);
+    const std::int64_t ms = engine ? engine->silent_ms(handle) : -1;
+    return ms < 0 ? 0 : DWORD(std::min<std::int64_t>(ms, 0xFFFFFFFEu));
+}
+
+BOOL KELVARI_RecordFree(HRECORD handle) {
+    std::shared_lock lock(engine_lock);
+    return engine && engine->free_record(handle);
+}

@@ -21,6 +21,7 @@ using BOOL = int;
 using DWORD = std::uint32_t;
 using QWORD = std::uint64_t;
 using HSTREAM = DWORD;
+using HRECORD = DWORD;
 using HSYNC = DWORD;
 
 using SYNCPROC = void(HSYNC handle, DWORD channel, DWORD data, void* user);
@@ -139,6 +140,22 @@ double KELVARI_FileSecondsAndSheet(const char* file, KELVARI_FILE_SHEET* sheet);
 // gliding there; kept across BASS_Free and BASS_Init, as the volume is.
 void KELVARI_SetEqualizer(const kelvari::audio::EqualizerSettings& settings);
 kelvari::audio::EqualizerSettings KELVARI_GetEqualizer();
+
+// What the desktop plays (desktop_capture.h): the default output device's
+// monitor, captured by the sound server. KELVARI_DesktopSoundAvailable says
+// whether there is a server to capture from (0 without one: SDL's ALSA or a
+// driver named in SDL_AUDIODRIVER). KELVARI_RecordDesktop starts it (0 when
+// it cannot); BASS_ChannelGetData gives its samples and spectrum as for a
+// stream, at what is being heard. `proc(user)` runs on a thread of the
+// capture's own when sound comes after KELVARI_RecordNotifyOnSound asked for
+// it; it must not block. KELVARI_RecordSilentMs: how long only silence has
+// come. KELVARI_RecordFree ends it (never from `proc`).
+using SOUNDPROC = void(void* user);
+BOOL KELVARI_DesktopSoundAvailable();
+HRECORD KELVARI_RecordDesktop(SOUNDPROC* proc, void* user);
+BOOL KELVARI_RecordNotifyOnSound(HRECORD handle);
+DWORD KELVARI_RecordSilentMs(HRECORD handle);
+BOOL KELVARI_RecordFree(HRECORD handle);
 
 // The longest the device callback has waited for a lock, in microseconds.
 DWORD KELVARI_GetMixLockWait();

@@ -309,9 +309,15 @@ HSYNC Engine::add_device_sync(DWORD handle, SYNCPROC* proc, void* user) {
 }
 
 bool Engine::spectrum(DWORD handle, int size, float* out) {
+    Sample frames[Spectrum::kLarge * kChannels];
+    // What the desktop plays: as heard, the player's equalizer not in it.
+    if (desktop_frames(handle, size, frames)) {
+        std::lock_guard lock(spectrum_mutex_);
+        spectrum_.magnitudes(size, frames, out, nullptr);
+        return true;
+    }
     auto stream = find(handle);
     if (!stream) return false;
-    Sample frames[Spectrum::kLarge * kChannels];
     stream->capture(size, frames);
     // The pictures show what is heard: the spectrum after the equalizer
     // (before the volume, as the captured frames are).
@@ -323,6 +329,7 @@ bool Engine::spectrum(DWORD handle, int size, float* out) {
 }
 
 bool Engine::samples(DWORD handle, int frames, Sample* out) {
+    if (desktop_frames(handle, frames, out)) return true;
     auto stream = find(handle);
     if (!stream) return false;
     const PictureFilter filter = equalizer().picture_filter();

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "audio_library.h"
+#include "desktop_capture.h"
 #include "device_machine.h"
 #include "end_signal.h"
 #include "equalizer.h"
@@ -83,6 +84,14 @@ public:
     HSYNC add_device_sync(DWORD handle, SYNCPROC* proc, void* user);
     // Fills `out` with the spectrum of `size` frames at the stream's audible position.
     bool spectrum(DWORD handle, int size, float* out);
+    // What the desktop plays (audio_library.h's KELVARI_RecordDesktop).
+    bool desktop_sound_available() const;
+    HRECORD record_desktop(SOUNDPROC* proc, void* user);
+    bool free_record(HRECORD handle);
+    bool notify_on_sound(HRECORD handle);
+    std::int64_t silent_ms(HRECORD handle) const;
+    // The capture's frames being heard, if `handle` is the capture.
+    bool desktop_frames(DWORD handle, int frames, Sample* out) const;
     // Fills `out` with `frames` frames from the stream's audible position, as
     // the equalizer shapes them.
     bool samples(DWORD handle, int frames, Sample* out);
@@ -214,6 +223,9 @@ private:
 
     std::mutex spectrum_mutex_;
     Spectrum spectrum_; // guarded by spectrum_mutex_
+    mutable std::mutex desktop_mutex_;
+    std::unique_ptr<DesktopCapture> desktop_; // guarded by desktop_mutex_
+    HRECORD desktop_handle_ = 0;              // guarded by desktop_mutex_
     std::mutex picture_mutex_;
     PictureEqualizer picture_equalizer_; // guarded by picture_mutex_
 
