@@ -178,6 +178,9 @@ void TForm1::buildControls() {
     Timer1.setInterval(33);
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setInterval(50);
+    // The desktop's sound is drawn at the pace of a track's.
+    desktop_timer_.setInterval(Timer1.interval());
+    desktop_timer_.setTimerType(Qt::PreciseTimer);
 }
 
 } // namespace kelvari::app

@@ -80,6 +80,18 @@ void TForm1::showEvent(QShowEvent* event) {
         shown_at_ = pos();
         QTimer::singleShot(0, this, guarded(&TForm1::FormActivate));
     }
+    updateDesktopSound();
+}
+
+void TForm1::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateDesktopSound(); // nobody sees the pictures
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Minimised, or back.
+    if (event->type() == QEvent::WindowStateChange) updateDesktopSound();
 }
 
 std::function<void()> TForm1::guarded(void (TForm1::*handler)()) {
@@ -94,6 +106,7 @@ void TForm1::runGuarded(const std::function<void()>& handler) {
     } catch (...) {
         seams_.boxes->errorReport(QStringLiteral("Unknown error"));
     }
+    updateDesktopSound();
     if (state_listener) state_listener();
 }
 
@@ -102,6 +115,7 @@ void TForm1::FormDestroy() {
     destroyed_ = true;
     Timer1.stop();
     Timer2.stop();
+    desktop_timer_.stop();
     // The position is taken as the sound stops: the files written after it
     // may take a while on a busy machine, and the sound would go on meanwhile.
     const HeardSession heard = heardSession();

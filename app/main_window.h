@@ -30,6 +30,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
@@ -257,6 +258,12 @@ public:
     void setResume(bool on);
     bool startPaused() const { return start_paused_; }
     void setStartPaused(bool on);
+    // Whether the pictures follow what the desktop plays while the player is
+    // idle (nothing to play, stopped at the end, or paused and faded); kept.
+    bool desktopSound() const { return desktop_sound_; }
+    void setDesktopSound(bool on);
+    // The desktop's sound is being captured now.
+    bool capturingDesktop() const { return desktop_ != 0; }
     // The picture's right-click menu (the volume, the ReplayGain mode, full
     // screen, the two choices above), at `at` on screen.
     void showPictureMenu(const QPoint& at);
@@ -360,6 +367,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -434,6 +443,15 @@ private:
     void adoptPrepared();
     void showMissing(int k);
     void startIdleFade();
+    // The capture of the desktop's sound starts or ends as the option, the
+    // player and the window now stand; after every handler.
+    void updateDesktopSound();
+    bool playerIdle() const;
+    // The capture's word that sound came after silence (on its thread), and
+    // its frames on the window's thread while there is sound.
+    static void MySyncDesktopSound(void* user);
+    void DesktopSoundCame();
+    void DesktopTimerTimer();
     // Shows the play button (or the pause button) in their shared place.
     void showPlayButton(bool play);
     void wireKeyboard();
@@ -459,8 +477,9 @@ private:
     // Whether anybody can see the panel: a hidden or minimised window draws
     // no pictures.
     bool panelShown() const;
-    // The colour cycle's step and the checked scene's frame, then presents it.
-    void drawFrame();
+    // The colour cycle's step and the checked scene's frame of `source` (the
+    // playing track, or the desktop's sound), then presents it.
+    void drawFrame(HSTREAM source);
     // Whether the X server may still be reading the frame buffer.
     bool frameBeingRead() const;
     // Hands the frame buffer to the panel, with which of its rows are black.
@@ -553,6 +572,11 @@ private:
     QString output_device_; // a node name, "" for the default
     bool resume_ = false;
     bool start_paused_ = false;
+    bool desktop_sound_ = false;
+    HRECORD desktop_ = 0;            // the capture of the desktop's sound, while it runs
+    QTimer desktop_timer_;           // its frames, while there is sound
+    bool desktop_fade_ = false;      // the fade running is for the desktop's silence
+    QElapsedTimer desktop_tried_;    // since the last start that failed
     int wheel_rest_ = 0;             // wheel turns not yet a whole notch
     std::optional<QPoint> shown_at_; // the window's place once shown, and after each move
     QTimer place_timer_;             // writes the window's place once it stands still

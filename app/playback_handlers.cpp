@@ -115,6 +115,7 @@ void TForm1::SeekBy(double seconds) {
 }
 
 void TForm1::startIdleFade() {
+    desktop_fade_ = false;
     time_count = 200;
     Timer2.start();
 }
@@ -237,7 +238,7 @@ void TForm1::continueAdvance() {
 void TForm1::Timer1Timer() {
     if (BASS_ChannelIsActive(song) != BASS_ACTIVE_PLAYING) return;
     prepareNextTrack(showTime());
-    drawFrame();
+    drawFrame(song);
 }
 
 double TForm1::showTime() {
@@ -315,6 +316,7 @@ void TForm1::wireHandlers() {
     connect(Button10, &QPushButton::clicked, this, guarded(&TForm1::Button10Click));
     connect(&Timer1, &QTimer::timeout, this, guarded(&TForm1::Timer1Timer));
     connect(&Timer2, &QTimer::timeout, this, guarded(&TForm1::Timer2Timer));
+    connect(&desktop_timer_, &QTimer::timeout, this, guarded(&TForm1::DesktopTimerTimer));
     connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
     check_poll_.setInterval(25);
     connect(&check_poll_, &QTimer::timeout, this, guarded(&TForm1::checkAnswered));

@@ -37,6 +37,7 @@ void TForm1::applySettings() {
     CheckBox2->setChecked(settings.shuffle);
     resume_ = settings.resume;
     start_paused_ = settings.start_paused;
+    desktop_sound_ = settings.desktop_sound;
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();

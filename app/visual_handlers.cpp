@@ -47,7 +47,7 @@ bool TForm1::panelShown() const {
     return window && window->isExposed() && !isMinimized() && PaintBox2->isVisible();
 }
 
-void TForm1::drawFrame() {
+void TForm1::drawFrame(HSTREAM source) {
     // Nothing is spent on pictures nobody sees; they go on from where they
     // stopped when the panel shows again.
     if (!panelShown()) return;
@@ -56,7 +56,7 @@ void TForm1::drawFrame() {
     // the window is covered): this tick waits for the next one.
     if (frameBeingRead()) return;
     vis->colours.step(vis->tables);
-    SongData data(song);
+    SongData data(source);
     // The buttons are asked in this order, each on its own.
     bool drawn = false;
     const auto draw = [&](int scene) {

@@ -153,7 +153,17 @@ void TForm1::showPictureMenu(const QPoint& at) {
         action->setChecked(on);
         connect(action, &QAction::toggled, this,
                 [this, set](bool now) { runGuarded([&] { (this->*set)(now); }); });
+        return action;
     };
+    QAction* desktop = choice("显示电脑正在播放的声音", desktop_sound_, &TForm1::setDesktopSound);
+    if (!KELVARI_DesktopSoundAvailable()) {
+        // Nothing to capture from: shown, greyed, with the reason.
+        desktop->setEnabled(false);
+        desktop->setToolTip(
+            QStringLiteral("没有声音服务器（PipeWire），无法取得电脑正在播放的声音"));
+        menu->setToolTipsVisible(true);
+    }
+    menu->addSeparator();
     choice("记住上次播放的位置", resume_, &TForm1::setResume);
     choice("启动时暂停", start_paused_, &TForm1::setStartPaused);
     menu->popup(at);

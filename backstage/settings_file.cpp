@@ -22,6 +22,7 @@ const QString kRepeatAll = QStringLiteral("Playback/RepeatAll");
 const QString kRepeatOne = QStringLiteral("Playback/RepeatOne");
 const QString kShuffle = QStringLiteral("Playback/Shuffle");
 const QString kScene = QStringLiteral("Picture/Scene");
+const QString kDesktopSound = QStringLiteral("Picture/DesktopSound");
 const QString kLeft = QStringLiteral("Window/Left");
 const QString kTop = QStringLiteral("Window/Top");
 // The pictures by name, in the order of their radio buttons.
@@ -108,6 +109,7 @@ PlayerSettings SettingsFile::load() const {
         s.position = QPoint(*left, *top);
     s.resume = flag(settings, kResume, s.resume);
     s.start_paused = flag(settings, kStartPaused, s.start_paused);
+    s.desktop_sound = flag(settings, kDesktopSound, s.desktop_sound);
     const QString entry = playlist::FilePathFromUri(settings.value(kEntry).toString().trimmed());
     bool ok = false;
     const double seconds = settings.value(kSeconds).toString().trimmed().toDouble(&ok);
@@ -196,6 +198,10 @@ void SettingsFile::saveResume(bool on) const {
 
 void SettingsFile::saveStartPaused(bool on) const {
     write(path_, {{kStartPaused, flag_text(on)}});
+}
+
+void SettingsFile::saveDesktopSound(bool on) const {
+    write(path_, {{kDesktopSound, flag_text(on)}});
 }
 
 void SettingsFile::saveSession(const QString& entry, double seconds, std::int64_t track) const {

@@ -40,6 +40,9 @@ struct PlayerSettings {
     // there, and whether a start comes up paused.
     bool resume = false;
     bool start_paused = false;
+    // Whether the pictures follow what the desktop plays while the player
+    // is idle.
+    bool desktop_sound = false;
     // Where it was: the path of the entry that was playing ("" for none)
     // and the position heard in it.
     QString session_entry;
@@ -77,6 +80,7 @@ public:
     void saveOutputDevice(const QString& name) const;
     void saveResume(bool on) const;
     void saveStartPaused(bool on) const;
+    void saveDesktopSound(bool on) const;
     // `entry` "" for none.
     void saveSession(const QString& entry, double seconds, std::int64_t track = -1) const;
     void saveEqualizer(const audio::EqualizerSettings& equalizer, const QString& preset) const;

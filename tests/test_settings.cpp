@@ -81,6 +81,27 @@ TEST(Settings, TheSessionKeepsTheEntrysBytesAndAPositionThatMakesSense) {
     }
 }
 
+TEST(Settings, TheDesktopSoundIsKeptAndOffUnlessSaidSo) {
+    kelvari::test::TempDir dir;
+    const kelvari::backstage::SettingsFile file(QString::fromStdString(dir.file("User.kiv")));
+    EXPECT_FALSE(file.load().desktop_sound);
+    file.saveDesktopSound(true);
+    EXPECT_TRUE(file.load().desktop_sound);
+    const struct {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {"[Picture]\nDesktopSound=TRUE\nScene=ring\n", true},
+        {"[Picture]\nDesktopSound=1\n", false},
+        {"[Picture]\nDesktopSound=false\n", false},
+        {"[Playback]\nDesktopSound=true\n", false}, // another section's
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir.file("Settings.ini"), std::ios::binary) << c.text;
+        EXPECT_EQ(file.load().desktop_sound, c.on) << c.text;
+    }
+}
+
 TEST(Settings, TheEqualizerKeepsItsGainsAndAnythingElseLeavesItFlat) {
     kelvari::test::TempDir dir;
     const kelvari::backstage::SettingsFile file(QString::fromStdString(dir.file("User.kiv")));

@@ -11,7 +11,9 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QString>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -99,6 +101,19 @@ protected:
     }
     // Shows the window, active so that keys reach it, and waits for its first
     // track to play.
+    // The picture's right-click menu, opened as a right click opens it
+    // (closing it destroys it), and its item `text` (nullptr for none).
+    QMenu* open_picture_menu() {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                form_->PaintBox2->mapToGlobal(QPoint(100, 100)));
+        QApplication::sendEvent(form_->PaintBox2, &click);
+        return form_->findChild<QMenu*>();
+    }
+    static QAction* menu_item(QMenu* menu, const char* text) {
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->text() == QString::fromUtf8(text)) return action;
+        return nullptr;
+    }
     void show_playing() {
         form_->show();
         form_->activateWindow();
