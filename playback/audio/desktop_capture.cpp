@@ -308,16 +308,21 @@ void DesktopCapture::process() {
         const auto* samples =
             reinterpret_cast<const Sample*>(static_cast<const std::uint8_t*>(data.data) + offset);
         const std::int64_t frames = size / kBytesPerFrame;
-        // The monitor carries what the sink played in this cycle: heard once
-        // the device has played what it still holds.
+        // When its first frame passed the sink, by the server's own account:
+        // the sink drives the graph, and a node that reads the driver's own
+        // output (its monitor) runs after the driver's cycle, so it is given
+        // that cycle in the next one. The block's first frame passed the sink
+        // its own length before this cycle's start, less the delay the
+        // server reports for the capture and what its resampler holds.
         const std::int64_t now = steady_ns();
-        std::int64_t heard = now;
+        std::int64_t heard = now - frames * 1'000'000'000 / kSampleRate;
         pw_time time{};
-        if (pw_stream_get_time_n(stream, &time, sizeof time) == 0 && time.rate.denom != 0) {
-            last_delay_ns_.store(time.delay * 1'000'000'000 * std::int64_t(time.rate.num) /
-                                     std::int64_t(time.rate.denom),
-                                 std::memory_order_relaxed);
-            if (time.now > 0) heard = time.now;
+        if (pw_stream_get_time_n(stream, &time, sizeof time) == 0 && time.rate.denom != 0 &&
+            time.now > 0) {
+            const std::int64_t delay_ns =
+                time.delay * 1'000'000'000 * std::int64_t(time.rate.num) / time.rate.denom;
+            heard = time.now - delay_ns -
+                    (frames + std::int64_t(time.buffered)) * 1'000'000'000 / kSampleRate;
         }
         ring_.write(samples, frames, heard);
         bool sound = false;

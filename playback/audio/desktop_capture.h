@@ -49,8 +49,6 @@ public:
     std::string linked_to() const;
     // Links it refused (not from a sink's monitor) since it was opened.
     int refused_links() const { return refused_.load(); }
-    // The server's delay for the last block, in ns, as it reports it.
-    std::int64_t reported_delay_ns() const { return last_delay_ns_.load(); }
 
 private:
     struct Connection; // PipeWire's objects, its registry's view, its listeners
@@ -67,7 +65,6 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> refused_{0};
     std::atomic<std::uint32_t> woken_{0};
-    std::atomic<std::int64_t> last_delay_ns_{0};
     std::unique_ptr<Connection> connection_;
     std::thread notifier_;
 };
