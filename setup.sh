@@ -28,7 +28,7 @@ PACKAGES=(
   libwayland-dev wayland-protocols libxcb1-dev libxcb-shm0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fuse3 libfuse3-dev
-  libpipewire-0.3-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
+  libpipewire-0.3-dev libpulse-dev pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
   ffmpeg sox xvfb xauth x11-utils xdotool dbus-daemon dbus-bin desktop-file-utils weston
   g++-aarch64-linux-gnu qemu-user file
   lintian appstream

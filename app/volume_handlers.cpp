@@ -160,7 +160,7 @@ void TForm1::showPictureMenu(const QPoint& at) {
         // Nothing to capture from: shown, greyed, with the reason.
         desktop->setEnabled(false);
         desktop->setToolTip(
-            QStringLiteral("没有声音服务器（PipeWire），无法取得电脑正在播放的声音"));
+            QStringLiteral("没有声音服务器（PipeWire 或 PulseAudio），无法取得电脑正在播放的声音"));
         menu->setToolTipsVisible(true);
     }
     menu->addSeparator();

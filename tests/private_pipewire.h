@@ -1,6 +1,5 @@
-// A PipeWire session of the test's own (pipewire_session.sh): its runtime
-// folder and session bus become this process's, so that the engine's output
-// reaches its server and nothing of the machine's own sound set-up.
+// Sound servers of the test's own: a PipeWire session (pipewire_session.sh)
+// or PulseAudio alone (pulse_session.sh).
 #pragma once
 
 #include "decoder.h"
@@ -15,13 +14,17 @@
 
 namespace kelvari::test {
 
-class PrivatePipeWire {
+// A sound server of the test's own, started by one of the tests' session
+// scripts (`script start DIR ARGS...`, `script stop DIR`): the variables in
+// DIR/env become this process's, so that what it starts reaches that server
+// and nothing of the machine's own sound set-up.
+class PrivateSoundServer {
 public:
-    explicit PrivatePipeWire(const std::vector<std::string>& sinks) {
-        std::string command =
-            "bash " KELVARI_TESTS_DIR "/pipewire_session.sh start " + dir_.file("");
-        for (const auto& sink : sinks)
-            command += " " + sink;
+    PrivateSoundServer(const std::string& script, const std::vector<std::string>& args)
+        : script_(script) {
+        std::string command = "bash " KELVARI_TESTS_DIR "/" + script + " start " + dir_.file("");
+        for (const auto& arg : args)
+            command += " " + arg;
         if (std::system(command.c_str()) != 0) return;
         std::ifstream env(dir_.file("env"));
         for (std::string line; std::getline(env, line);) {
@@ -29,19 +32,19 @@ public:
             if (eq != std::string::npos)
                 ::setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
         }
-        // The native output, not a driver named for SDL.
+        // The server itself, not a driver named for SDL.
         ::unsetenv("SDL_AUDIODRIVER");
         running_ = true;
     }
-    ~PrivatePipeWire() { stop(); }
+    ~PrivateSoundServer() { stop(); }
     // The session ends: its server goes away.
     void stop() {
         const std::string command =
-            "bash " KELVARI_TESTS_DIR "/pipewire_session.sh stop " + dir_.file("");
+            "bash " KELVARI_TESTS_DIR "/" + script_ + " stop " + dir_.file("");
         std::system(command.c_str());
     }
-    PrivatePipeWire(const PrivatePipeWire&) = delete;
-    PrivatePipeWire& operator=(const PrivatePipeWire&) = delete;
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
     bool running() const { return running_; }
     // What `command` prints, run in the session.
@@ -65,7 +68,21 @@ public:
 
 private:
     TempDir dir_;
+    std::string script_;
     bool running_ = false;
+};
+
+// PipeWire, WirePlumber and pipewire-pulse with null sinks (pipewire_session.sh).
+class PrivatePipeWire : public PrivateSoundServer {
+public:
+    explicit PrivatePipeWire(const std::vector<std::string>& sinks)
+        : PrivateSoundServer("pipewire_session.sh", sinks) {}
+};
+
+// PulseAudio alone, with the null sink sink_a (pulse_session.sh).
+class PrivatePulseAudio : public PrivateSoundServer {
+public:
+    PrivatePulseAudio() : PrivateSoundServer("pulse_session.sh", {}) {}
 };
 
 // The loudness (RMS) of what `sink`'s monitor records over `seconds` (-1 when

@@ -19,6 +19,7 @@
 #include <vector>
 
 using kelvari::audio::DesktopCapture;
+using kelvari::audio::DesktopServer;
 using kelvari::audio::Sample;
 using kelvari::test::PrivatePipeWire;
 using kelvari::test::wait_until;
@@ -100,7 +101,7 @@ protected:
 };
 
 TEST_F(DesktopSound, CarriesWhatAnotherProgramPlaysFromTheSinksMonitorNeverTheMicrophone) {
-    auto capture = DesktopCapture::open({});
+    auto capture = DesktopCapture::open(DesktopServer::PipeWire, {});
     ASSERT_TRUE(capture);
     play("sink.wav", "sink_a");
     play("mic.wav", "mic");
@@ -119,7 +120,7 @@ TEST_F(DesktopSound, CarriesWhatAnotherProgramPlaysFromTheSinksMonitorNeverTheMi
 }
 
 TEST_F(DesktopSound, FollowsTheDefaultSink) {
-    auto capture = DesktopCapture::open({});
+    auto capture = DesktopCapture::open(DesktopServer::PipeWire, {});
     ASSERT_TRUE(capture);
     play("sink.wav", "sink_b");
     ASSERT_TRUE(
@@ -135,7 +136,7 @@ TEST_F(DesktopSound, FollowsTheDefaultSink) {
 // Silence, then sound: the reader is told once, when the sound comes.
 TEST_F(DesktopSound, TellsWhenSoundComesAfterSilence) {
     std::atomic<int> told{0};
-    auto capture = DesktopCapture::open([&] { ++told; });
+    auto capture = DesktopCapture::open(DesktopServer::PipeWire, [&] { ++told; });
     ASSERT_TRUE(capture);
     play("sink.wav", "sink_a");
     ASSERT_TRUE(wait_until([&] { return capture->silent_ns() < 100'000'000; }, 5s));
@@ -153,7 +154,7 @@ TEST_F(DesktopSound, TellsWhenSoundComesAfterSilence) {
 // A passive node: with the capture open and nothing playing, the sink is
 // suspended as it would be without it.
 TEST_F(DesktopSound, NeverKeepsTheSinkAwake) {
-    auto capture = DesktopCapture::open({});
+    auto capture = DesktopCapture::open(DesktopServer::PipeWire, {});
     ASSERT_TRUE(capture);
     play("sink.wav", "sink_a");
     ASSERT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 7000; }, 5s));
@@ -173,7 +174,7 @@ TEST_F(DesktopSound, NeverKeepsTheSinkAwake) {
 // capture's target is missing) is undone at once, and nothing of what the
 // microphone hears reaches the capture meanwhile.
 TEST_F(DesktopSound, UndoesALinkFromTheMicrophoneAtOnce) {
-    auto capture = DesktopCapture::open({});
+    auto capture = DesktopCapture::open(DesktopServer::PipeWire, {});
     ASSERT_TRUE(capture);
     play("sink.wav", "sink_a");
     play("mic.wav", "mic");
@@ -223,6 +224,64 @@ TEST_F(DesktopSound, GivesItsSpectrumAndSamplesAsAStreamDoes) {
     EXPECT_TRUE(KELVARI_RecordFree(h));
     EXPECT_EQ(BASS_ChannelGetData(h, wave, sizeof wave), BASS_DATA_ERROR);
     BASS_Free();
+}
+
+// PulseAudio alone: the default sink's monitor source, never the default
+// source (a microphone), following the default sink as it changes.
+class PulseDesktopSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server_.running()) GTEST_SKIP() << "no PulseAudio server could be started";
+        server_.output("pactl load-module module-null-sink sink_name=sink_b >/dev/null; "
+                       "pactl load-module module-null-source source_name=mic >/dev/null; "
+                       "pactl set-default-source mic");
+        kelvari::test::write_wav(server_.file("sink.wav"), 44100 * 20, [](std::int64_t f, int) {
+            return std::int16_t(12000 * std::sin(2 * kPi * 1000 * double(f) / 44100));
+        });
+    }
+    void TearDown() override {
+        server_.output("[ -f " + server_.file("players") + " ] && kill $(cat " +
+                       server_.file("players") + ") 2>/dev/null");
+    }
+    void play(const std::string& sink) {
+        server_.output("paplay -d " + sink + " " + server_.file("sink.wav") +
+                       " >/dev/null 2>&1 & echo $! >>" + server_.file("players"));
+    }
+    kelvari::test::PrivatePulseAudio server_;
+};
+
+TEST_F(PulseDesktopSound, CarriesTheDefaultSinksMonitorAndFollowsTheDefault) {
+    // sink_b the default, suspended a second after nothing plays on it.
+    // (The session's silence that keeps sink_a at a card's pace stays there.)
+    server_.output("pactl load-module module-suspend-on-idle timeout=1 >/dev/null; "
+                   "pactl set-default-sink sink_b; for i in $(pactl list short sink-inputs | "
+                   "cut -f1); do pactl move-sink-input $i sink_a; done");
+    auto capture = DesktopCapture::open(DesktopServer::PulseAudio, {});
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(wait_until([&] { return capture->linked_to() == "sink_b.monitor"; }, 5s))
+        << capture->linked_to();
+    // Recording its monitor does not hold it awake.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return server_.output("pactl list short sinks | grep sink_b").find("SUSPENDED") !=
+                   std::string::npos;
+        },
+        5s))
+        << server_.output("pactl list short sinks");
+    play("sink_b");
+    EXPECT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 7000; }, 5s));
+    // The default changes: the capture goes with it.
+    server_.output("pactl set-default-sink sink_a");
+    EXPECT_TRUE(wait_until([&] { return capture->linked_to() == "sink_a.monitor"; }, 5s))
+        << capture->linked_to();
+    play("sink_a");
+    EXPECT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 7000; }, 5s));
+    // Moved onto the microphone by someone else: back at once.
+    server_.output("pactl move-source-output $(pactl list short source-outputs | cut -f1) mic");
+    EXPECT_TRUE(wait_until([&] { return capture->refused_links() > 0; }, 5s));
+    EXPECT_TRUE(wait_until([&] { return capture->linked_to() == "sink_a.monitor"; }, 5s))
+        << capture->linked_to();
+    EXPECT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 7000; }, 5s));
 }
 
 } // namespace

@@ -130,6 +130,44 @@ TEST_F(DesktopSoundWindow, TheMenuItemTurnsItOnAndOffAndIsKept) {
     EXPECT_FALSE(kelvari::backstage::SettingsFile(playlist_).load().desktop_sound);
 }
 
+// On PulseAudio alone the same picture, from the default sink's monitor.
+class PulseDesktopSoundWindow : public kelvari::test::WindowTest {
+protected:
+    void SetUp() override {
+        if (!server_.running()) GTEST_SKIP() << "no PulseAudio server could be started";
+        kelvari::test::write_wav(server_.file("tone.wav"), 44100 * 30, [](std::int64_t f, int) {
+            return std::int16_t(12000 * std::sin(2 * kPi * 440 * double(f) / 44100));
+        });
+        std::ofstream(dir_.file("Settings.ini")) << "[Picture]\nDesktopSound=true\n";
+    }
+    void TearDown() override {
+        server_.output("[ -f " + server_.file("player") + " ] && kill $(cat " +
+                       server_.file("player") + ") 2>/dev/null");
+    }
+    kelvari::test::PrivatePulseAudio server_;
+};
+
+TEST_F(PulseDesktopSoundWindow, DrawsWhatAnotherProgramPlays) {
+    make_window({});
+    form_->show();
+    ASSERT_TRUE(wait_for([&] { return form_->capturingDesktop(); }));
+    server_.output("paplay " + server_.file("tone.wav") + " >/dev/null 2>&1 & echo $! >" +
+                   server_.file("player"));
+    int lit = 0;
+    EXPECT_TRUE(wait_for([&] {
+        const QImage& image = std::as_const(form_->vis->bmp).image();
+        lit = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
+        return lit > 1000;
+    })) << lit;
+    // The player's recording, on the monitor (source 0, sink_a's).
+    const std::string outputs = server_.output("pactl list source-outputs");
+    EXPECT_NE(outputs.find("application.name = \"Kelvari\""), std::string::npos) << outputs;
+    EXPECT_NE(outputs.find("Source: 0"), std::string::npos) << outputs;
+}
+
 // Without a sound server (SDL's own driver): shown, greyed, with the reason.
 class NoSoundServer : public kelvari::test::WindowTest {
 protected:

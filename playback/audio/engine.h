@@ -41,6 +41,7 @@
 #include "stream.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -86,6 +87,8 @@ public:
     bool spectrum(DWORD handle, int size, float* out);
     // What the desktop plays (audio_library.h's KELVARI_RecordDesktop).
     bool desktop_sound_available() const;
+    // The server to capture what the desktop plays from, if any.
+    std::optional<DesktopServer> desktop_server() const;
     HRECORD record_desktop(SOUNDPROC* proc, void* user);
     bool free_record(HRECORD handle);
     bool notify_on_sound(HRECORD handle);
@@ -223,6 +226,9 @@ private:
 
     std::mutex spectrum_mutex_;
     Spectrum spectrum_; // guarded by spectrum_mutex_
+    mutable std::mutex pulse_mutex_;
+    mutable std::optional<std::chrono::steady_clock::time_point> pulse_checked_;
+    mutable bool pulse_answers_ = false; // both guarded by pulse_mutex_
     mutable std::mutex desktop_mutex_;
     std::unique_ptr<DesktopCapture> desktop_; // guarded by desktop_mutex_
     HRECORD desktop_handle_ = 0;              // guarded by desktop_mutex_

@@ -3,23 +3,44 @@
 // they ask a track's.
 #include "engine.h"
 
+#include "pulse_desktop.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace kelvari::audio {
 
+std::optional<DesktopServer> Engine::desktop_server() const {
+    // A driver named for SDL means no sound server, as for the output,
+    // unless it names one.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool any = !driver;
+    if (any || std::strcmp(driver, "pipewire") == 0) {
+        std::lock_guard lock(devices_mutex_);
+        if (devices_ && devices_->connected() && devices_->any()) return DesktopServer::PipeWire;
+    }
+    if (!any && std::strcmp(driver, "pulseaudio") != 0) return std::nullopt;
+    // PulseAudio, or PipeWire with no sink beside it (where it runs only for
+    // screen sharing): asked again after a while, not at every look.
+    std::lock_guard lock(pulse_mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (!pulse_checked_ || now - *pulse_checked_ > std::chrono::seconds(5)) {
+        pulse_answers_ = PulseDesktop::server_answers();
+        pulse_checked_ = now;
+    }
+    if (pulse_answers_) return DesktopServer::PulseAudio;
+    return std::nullopt;
+}
+
 bool Engine::desktop_sound_available() const {
-    // A driver named for SDL means no sound server, as for the output.
-    if (const char* driver = std::getenv("SDL_AUDIODRIVER");
-        driver && std::strcmp(driver, "pipewire") != 0)
-        return false;
-    std::lock_guard lock(devices_mutex_);
-    return devices_ && devices_->connected();
+    return desktop_server().has_value();
 }
 
 HRECORD Engine::record_desktop(SOUNDPROC* proc, void* user) {
-    if (!desktop_sound_available()) return 0;
-    auto capture = DesktopCapture::open([proc, user] {
+    const auto server = desktop_server();
+    if (!server) return 0;
+    auto capture = DesktopCapture::open(*server, [proc, user] {
         if (proc) proc(user);
     });
     if (!capture) return 0;
