@@ -16,7 +16,10 @@
 # about; the sound server's CPU (pipewire, its PulseAudio side, the session
 # manager) is printed too.
 # With "equalizer", the noise is played with the equalizer off and with it on
-# (every band set), twice each, turn about: what the equalizer costs.
+# (every band set), twice each, turn about: what the equalizer costs. With
+# "desktop", the pictures of what the desktop plays (on a PipeWire session of
+# its own): idle and silent, idle while another program plays, and a track of
+# its own, with the option on and off, twice each.
 # With "fullscreen", the tone and the noise are also played with the picture
 # full screen (F11), and the noise with each of the other pictures. The screen is 1024x768 unless SCREEN (such as 1920x1080)
 # says otherwise.
@@ -86,8 +89,8 @@ full_screen_shown() { # size: whether a viewable window of the player has it
   done
   return 1
 }
-playing() { # track label [caption's x in the window]; $settings: Settings.ini's text
-  line "$1" > "$work/User.kiv"
+playing() { # track ("" for none) label [caption's x in the window]; $settings: Settings.ini's text
+  if [ -n "$1" ]; then line "$1" > "$work/User.kiv"; else : > "$work/User.kiv"; fi
   rm -f "$work/Settings.ini"
   [ -z "${settings:-}" ] || printf '%s\n' "$settings" > "$work/Settings.ini"
   env "${audio[@]}" QT_QPA_PLATFORM=xcb "$work/kelvari" >"$work/app.log" 2>&1 &
@@ -144,6 +147,35 @@ if [ "${3:-}" = outputs ]; then
     playing "$tracks/ten_minutes.mp3" "a tone, the native PipeWire output"
     audio=(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$runtime/pulse/native")
     playing "$tracks/ten_minutes.mp3" "a tone, SDL through PulseAudio"
+  done
+  exit 0
+fi
+if [ "${3:-}" = desktop ]; then
+  # The pictures of what the desktop plays, on a PipeWire session of its own
+  # with the native output: the option on while nothing plays anywhere, on
+  # and off while another program plays pink noise, and on and off while the
+  # player plays the same noise itself. The sound server's CPU is counted.
+  sound_session="$work/sound"
+  other_pid=""
+  trap 'kill $other_pid $app_pid $xvfb_pid 2>/dev/null || true; bash "$here/tests/pipewire_session.sh" stop "$sound_session"; rm -rf "$work"' EXIT
+  bash "$here/tests/pipewire_session.sh" start "$sound_session" null_sink
+  runtime="$(sed -n 's/^PIPEWIRE_RUNTIME_DIR=//p' "$sound_session/env")"
+  audio=(-u SDL_AUDIODRIVER PIPEWIRE_RUNTIME_DIR="$runtime")
+  on=$'[Picture]\nDesktopSound=true' off=""
+  elsewhere() { # starts or (with "stop") ends another program playing the noise
+    if [ "${1:-}" = stop ]; then kill $other_pid 2>/dev/null || true; wait $other_pid 2>/dev/null || true; other_pid=""; return; fi
+    ffmpeg -nostdin -v quiet -i "$tracks/ten_minutes_noise.mp3" -f s16le -ac 2 -ar 44100 - 2>/dev/null |
+      PIPEWIRE_RUNTIME_DIR="$runtime" pw-cat --playback --format s16 --rate 44100 --channels 2 - &
+    other_pid=$!
+  }
+  for round in 1 2; do
+    settings="$on" playing "" "nothing, the option on, nothing playing anywhere"
+    elsewhere
+    settings="$off" playing "" "nothing, the option off, another program playing pink noise"
+    settings="$on" playing "" "nothing, the option on, another program playing pink noise"
+    elsewhere stop
+    settings="$off" playing "$tracks/ten_minutes_noise.mp3" "pink noise, the option off"
+    settings="$on" playing "$tracks/ten_minutes_noise.mp3" "pink noise, the option on"
   done
   exit 0
 fi

@@ -10,7 +10,6 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <gtest/gtest.h>
 

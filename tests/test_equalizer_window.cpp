@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -35,14 +34,10 @@ protected:
     kelvari::app::EqualizerDialog* open() {
         make_window({}, &dialog_);
         form_->show();
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100),
-                                form_->PaintBox2->mapToGlobal(QPoint(100, 100)));
-        QApplication::sendEvent(form_->PaintBox2, &click);
-        QMenu* menu = form_->findChild<QMenu*>();
+        QMenu* menu = open_picture_menu();
         EXPECT_TRUE(menu);
         if (!menu) return nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("均衡器…")) action->trigger();
+        if (QAction* item = menu_item(menu, "均衡器…")) item->trigger();
         menu->close();
         QCoreApplication::processEvents();
         return form_->equalizerDialog();

@@ -7,7 +7,6 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -42,14 +41,9 @@ protected:
     }
     // Chooses `text` in the picture's menu.
     void choose(const char* text) {
-        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100),
-                                form_->PaintBox2->mapToGlobal(QPoint(100, 100)));
-        QApplication::sendEvent(form_->PaintBox2, &click);
-        QMenu* menu = form_->findChild<QMenu*>();
+        QMenu* menu = open_picture_menu();
         ASSERT_TRUE(menu);
-        QAction* found = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == QString::fromUtf8(text)) found = action;
+        QAction* found = menu_item(menu, text);
         ASSERT_TRUE(found) << text;
         found->trigger();
         menu->close();

@@ -146,10 +146,7 @@ TEST_F(Volume, TheNoteShowsOverThePictureAndLeavesNoTrace) {
 }
 
 TEST_F(Volume, ThePicturesMenuSetsVolumeAndReplayGain) {
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100),
-                            form_->PaintBox2->mapToGlobal(QPoint(100, 100)));
-    QApplication::sendEvent(form_->PaintBox2, &click);
-    QMenu* menu = form_->findChild<QMenu*>();
+    QMenu* menu = open_picture_menu();
     ASSERT_TRUE(menu);
     ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }));
     auto* slider = menu->findChild<QSlider*>();
