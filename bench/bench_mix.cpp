@@ -38,6 +38,15 @@ std::vector<Sample> tone() {
     return v;
 }
 
+// The equalizer on, with every band boosted or cut (none flat).
+kelvari::audio::EqualizerSettings every_band_set() {
+    kelvari::audio::EqualizerSettings s;
+    s.enabled = true;
+    s.preamp_db = -2;
+    s.bands_db = {6, -4, 3, -2, 5, -6, 2, 4, -3, 1};
+    return s;
+}
+
 // A stream's frames added to the mix at its level, ReplayGain × volume (1:
 // off and full volume; otherwise a multiplication a sample).
 void BM_AddToMix(benchmark::State& state) {
@@ -57,11 +66,7 @@ BENCHMARK(BM_AddToMix)->Arg(100)->Arg(63);
 // runs once its gains have settled. Budget: 0.05 % of a core.
 void BM_Equalizer(benchmark::State& state) {
     kelvari::audio::Equalizer eq(44100);
-    kelvari::audio::EqualizerSettings s;
-    s.enabled = true;
-    s.preamp_db = -2;
-    s.bands_db = {6, -4, 3, -2, 5, -6, 2, 4, -3, 1};
-    eq.set(s);
+    eq.set(every_band_set());
     const std::vector<Sample> from = tone();
     std::vector<kelvari::audio::MixSample> mix(kBlockSamples);
     for (int i = 0; i < kBlockSamples; ++i)
@@ -82,11 +87,7 @@ BENCHMARK(BM_Equalizer);
 void BM_PictureFilter(benchmark::State& state) {
     const bool from_rest = state.range(0) == 1;
     kelvari::audio::Equalizer eq(44100);
-    kelvari::audio::EqualizerSettings s;
-    s.enabled = true;
-    s.preamp_db = -2;
-    s.bands_db = {6, -4, 3, -2, 5, -6, 2, 4, -3, 1};
-    eq.set(s);
+    eq.set(every_band_set());
     const kelvari::audio::PictureFilter filter = eq.picture_filter();
     const auto read = [](std::int64_t first, std::int64_t count, Sample* out) {
         for (std::int64_t i = 0; i < count * kChannels; ++i)

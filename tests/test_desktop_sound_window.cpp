@@ -25,6 +25,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// How much of the panel's picture is lit (every other pixel, each way).
+int lit_pixels(const kelvari::app::TForm1& form) {
+    const QImage& image = std::as_const(form.vis->bmp).image();
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            count += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return count;
+}
+
 class DesktopSoundWindow : public kelvari::test::WindowTest {
 protected:
     void SetUp() override {
@@ -48,15 +58,7 @@ protected:
                         session_.file("player") + ") 2>/dev/null; rm -f " +
                         session_.file("player"));
     }
-    // How much of the panel's picture is lit.
-    int lit() const {
-        const QImage& image = std::as_const(form_->vis->bmp).image();
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                count += (image.pixel(x, y) & 0xFFFFFF) != 0;
-        return count;
-    }
+    int lit() const { return lit_pixels(*form_); }
     // What the capture is linked to, as the server lists it.
     std::string capture_links() const {
         return session_.output("pw-link -l -I | grep -A3 'kelvari-desktop:input' ");
@@ -152,15 +154,7 @@ TEST_F(PulseDesktopSoundWindow, DrawsWhatAnotherProgramPlays) {
     ASSERT_TRUE(wait_for([&] { return form_->capturingDesktop(); }));
     server_.output("paplay " + server_.file("tone.wav") + " >/dev/null 2>&1 & echo $! >" +
                    server_.file("player"));
-    int lit = 0;
-    EXPECT_TRUE(wait_for([&] {
-        const QImage& image = std::as_const(form_->vis->bmp).image();
-        lit = 0;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
-        return lit > 1000;
-    })) << lit;
+    EXPECT_TRUE(wait_for([&] { return lit_pixels(*form_) > 1000; })) << lit_pixels(*form_);
     // The player's recording, on the monitor (source 0, sink_a's).
     const std::string outputs = server_.output("pactl list source-outputs");
     EXPECT_NE(outputs.find("application.name = \"Kelvari\""), std::string::npos) << outputs;

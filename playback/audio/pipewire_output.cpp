@@ -1,7 +1,8 @@
 #include "pipewire_output.h"
 
+#include "pipewire_format.h"
+
 #include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,13 +85,7 @@ std::unique_ptr<Output> PipeWireOutput::open(RenderFn render, const std::string&
     out->live_stream_ = out->stream_.get();
     std::uint8_t buffer[1024];
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
-    spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_S16;
-    info.rate = kSampleRate;
-    info.channels = kChannels;
-    info.position[0] = SPA_AUDIO_CHANNEL_FL;
-    info.position[1] = SPA_AUDIO_CHANNEL_FR;
-    const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const spa_pod* params[1] = {StreamFormat(&builder)};
     const auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                        PW_STREAM_FLAG_RT_PROCESS);
     if (pw_stream_connect(out->stream_.get(), PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) <
