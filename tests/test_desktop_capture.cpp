@@ -281,7 +281,10 @@ TEST_F(PulseDesktopSound, CarriesTheDefaultSinksMonitorAndFollowsTheDefault) {
     EXPECT_TRUE(wait_until([&] { return capture->refused_links() > 0; }, 5s));
     EXPECT_TRUE(wait_until([&] { return capture->linked_to() == "sink_a.monitor"; }, 5s))
         << capture->linked_to();
-    EXPECT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 7000; }, 5s));
+    // The tone again, and nothing of the microphone. (Moved there and back,
+    // the recording may come back at a volume PulseAudio has changed.)
+    EXPECT_TRUE(wait_until([&] { return level_at(*capture, 1000) > 1000; }, 5s));
+    EXPECT_LT(level_at(*capture, 200), 100);
 }
 
 } // namespace
