@@ -58,10 +58,13 @@ protected:
             },
             10s));
         // 1 kHz for the sinks, 200 Hz for the microphone, 20 s each.
-        for (const auto& [name, hz] : {std::pair{"sink.wav", 1000.0}, {"mic.wav", 200.0}})
-            kelvari::test::write_wav(session_.file(name), 44100 * 20, [hz](std::int64_t f, int) {
-                return std::int16_t(12000 * std::sin(2 * kPi * hz * double(f) / 44100));
-            });
+        for (const auto& tone : {std::pair{"sink.wav", 1000.0}, {"mic.wav", 200.0}}) {
+            const double hz = tone.second;
+            kelvari::test::write_wav(
+                session_.file(tone.first), 44100 * 20, [hz](std::int64_t f, int) {
+                    return std::int16_t(12000 * std::sin(2 * kPi * hz * double(f) / 44100));
+                });
+        }
     }
     void TearDown() override { stop_players(); }
     void add_node(const std::string& name, const std::string& media_class) {
