@@ -17,6 +17,14 @@
 #include <cstdlib>
 #include <fstream>
 
+// SDL's PulseAudio driver keeps what libpulse gave it to the end of the run
+// (tests/lsan.supp leaves it out by SDL's name). Its thread runs through
+// libpulse, which keeps no frame pointers: without the slow unwinder the leak
+// checker's stack stops inside libpulse and SDL is not seen in it.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 using kelvari::test::PrivatePipeWire;
 using kelvari::test::q;
 using kelvari::test::wait_for;
