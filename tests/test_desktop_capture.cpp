@@ -58,13 +58,8 @@ protected:
             },
             10s));
         // 1 kHz for the sinks, 200 Hz for the microphone, 20 s each.
-        for (const auto& tone : {std::pair{"sink.wav", 1000.0}, {"mic.wav", 200.0}}) {
-            const double hz = tone.second;
-            kelvari::test::write_wav(
-                session_.file(tone.first), 44100 * 20, [hz](std::int64_t f, int) {
-                    return std::int16_t(12000 * std::sin(2 * kPi * hz * double(f) / 44100));
-                });
-        }
+        kelvari::test::write_tone(session_.file("sink.wav"), 1000, 20);
+        kelvari::test::write_tone(session_.file("mic.wav"), 200, 20);
     }
     void TearDown() override { stop_players(); }
     void add_node(const std::string& name, const std::string& media_class) {
@@ -238,9 +233,7 @@ protected:
         server_.output("pactl load-module module-null-sink sink_name=sink_b >/dev/null; "
                        "pactl load-module module-null-source source_name=mic >/dev/null; "
                        "pactl set-default-source mic");
-        kelvari::test::write_wav(server_.file("sink.wav"), 44100 * 20, [](std::int64_t f, int) {
-            return std::int16_t(12000 * std::sin(2 * kPi * 1000 * double(f) / 44100));
-        });
+        kelvari::test::write_tone(server_.file("sink.wav"), 1000, 20);
     }
     void TearDown() override {
         server_.output("[ -f " + server_.file("players") + " ] && kill $(cat " +

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -30,8 +29,6 @@ using kelvari::test::q;
 using kelvari::test::wait_for;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // How much of the panel's picture is lit (every other pixel, each way).
 int lit_pixels(const kelvari::app::TForm1& form) {
@@ -50,9 +47,7 @@ protected:
         session_.output("pw-cli create-node adapter '{ factory.name=support.null-audio-sink "
                         "node.name=mic media.class=Audio/Source/Virtual object.linger=true "
                         "audio.position=[FL FR] }' >/dev/null");
-        kelvari::test::write_wav(session_.file("tone.wav"), 44100 * 30, [](std::int64_t f, int) {
-            return std::int16_t(12000 * std::sin(2 * kPi * 440 * double(f) / 44100));
-        });
+        kelvari::test::write_tone(session_.file("tone.wav"), 440, 30);
         std::ofstream(dir_.file("Settings.ini")) << "[Picture]\nDesktopSound=true\n";
     }
     void TearDown() override { stop_player(); }
@@ -144,9 +139,7 @@ class PulseDesktopSoundWindow : public kelvari::test::WindowTest {
 protected:
     void SetUp() override {
         if (!server_.running()) GTEST_SKIP() << "no PulseAudio server could be started";
-        kelvari::test::write_wav(server_.file("tone.wav"), 44100 * 30, [](std::int64_t f, int) {
-            return std::int16_t(12000 * std::sin(2 * kPi * 440 * double(f) / 44100));
-        });
+        kelvari::test::write_tone(server_.file("tone.wav"), 440, 30);
         std::ofstream(dir_.file("Settings.ini")) << "[Picture]\nDesktopSound=true\n";
     }
     void TearDown() override {

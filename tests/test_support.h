@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +66,13 @@ inline void write_wav(const std::string& path, std::int64_t frames,
         block.push_back(sample(i, 1));
     }
     f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 2));
+}
+
+// A sine of `hz` at 12000 (of 32767) on both channels, `seconds` long.
+inline void write_tone(const std::string& path, double hz, int seconds) {
+    write_wav(path, std::int64_t(44100) * seconds, [hz](std::int64_t f, int) {
+        return std::int16_t(12000 * std::sin(2 * 3.14159265358979323846 * hz * double(f) / 44100));
+    });
 }
 
 // A ramp that names its frames: left holds the low 15 bits of the frame index,
