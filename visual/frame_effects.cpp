@@ -8,10 +8,14 @@ namespace kelvari::visual {
 void logo(FrameBuffer& bmp, const std::vector<std::uint8_t>& logo_pts) {
     constexpr int kWidth = 220, kRows = 13, kTop = 496;
     const std::size_t pixels = std::min<std::size_t>(logo_pts.size() / 3, kWidth * kRows);
-    for (std::size_t k = 0; k < pixels; ++k) {
-        std::uint32_t& p = bmp.ScanLine(kTop + int(k / kWidth))[k % kWidth];
-        p = (p & 0xFF000000u) | (std::uint32_t(logo_pts[3 * k]) << 16) |
-            (std::uint32_t(logo_pts[3 * k + 1]) << 8) | std::uint32_t(logo_pts[3 * k + 2]);
+    const std::uint8_t* rgb = logo_pts.data();
+    // Row by row: each row is reached for writing once, not once a pixel.
+    for (std::size_t first = 0; first < pixels; first += kWidth) {
+        std::uint32_t* row = bmp.ScanLine(kTop + int(first / kWidth));
+        const std::size_t count = std::min<std::size_t>(kWidth, pixels - first);
+        for (std::size_t x = 0; x < count; ++x, rgb += 3)
+            row[x] = (row[x] & 0xFF000000u) | (std::uint32_t(rgb[0]) << 16) |
+                     (std::uint32_t(rgb[1]) << 8) | std::uint32_t(rgb[2]);
     }
 }
 
